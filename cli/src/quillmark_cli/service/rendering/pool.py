@@ -10,16 +10,15 @@ the health check says why, and requests are answered 503 at once."""
 import asyncio
 import logging
 import math
-import shutil
 import time
 from collections import deque
 
 from starlette.concurrency import run_in_threadpool
 
 from quillmark_cli.service.rendering.page_images import TooLate
-from quillmark_cli.service.rendering.renderer import (
-    INSTALL_HINT, PDF_EXPORT, Renderer, RenderError, RenderFailed, find_uno_python, sweep_stale_directories,
-)
+from quillmark_cli.service.rendering.leftovers import sweep_stale_directories
+from quillmark_cli.service.rendering.locating import locate
+from quillmark_cli.service.rendering.renderer import PDF_EXPORT, Renderer, RenderError, RenderFailed
 
 log = logging.getLogger("quillmark.serve")
 # Between failed starts of a LibreOffice, growing to the last.
@@ -51,22 +50,8 @@ class _Slot:
 
 class RendererPool:
     def __init__(self, settings):
-        from quillmark_cli.output.pdf.program import find_libreoffice
-
         self.settings = settings
-        given = settings.libreoffice
-        self.program = (shutil.which(given) if given else find_libreoffice()) if settings.renderers > 0 else None
-        self.uno_python = None
-        self.problem = None
-        if settings.renderers < 1:
-            self.problem = "rendering is turned off (--renderers 0): the server gives .docx only"
-        elif self.program is None:
-            self.problem = INSTALL_HINT if not given else "%s: no such program" % given
-        else:
-            self.uno_python = find_uno_python(self.program, settings.uno_python)
-            if self.uno_python is None:
-                self.problem = INSTALL_HINT if settings.uno_python is None else (
-                    "%s cannot import LibreOffice's uno module" % settings.uno_python)
+        self.program, self.uno_python, self.problem = locate(settings)
         self.slots = []
         self.waiting = 0
         self.busy = 0

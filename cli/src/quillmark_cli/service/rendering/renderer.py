@@ -4,12 +4,12 @@ directory, and renders one package at a time; a render that passes its time
 limit, or a LibreOffice that dies, ends both (the pool starts another).
 
 The private directory is named after the server's process, so that one a
-killed server left behind is found and removed when the next starts."""
+killed server left behind is found and removed when the next starts
+(leftovers)."""
 
 import asyncio
 import json
 import os
-import re
 import secrets
 import shutil
 import signal
@@ -30,8 +30,7 @@ INSTALL_HINT = ("the page preview and PDFs need LibreOffice and its Python bridg
 _LENGTH = struct.Struct(">I")
 _STOP_SECONDS = 10
 _END_SECONDS = 5  # for the bridge to end an office it has not told the pid of
-WORK_PREFIX = "quillmark-serve-"
-_WORK_NAME = re.compile(re.escape(WORK_PREFIX) + r"(\d+)-")
+WORK_PREFIX = "quillmark-serve-"  # then the server's pid: see leftovers
 
 
 class RenderFailed(Exception):
@@ -191,26 +190,3 @@ def _signal_group(pid, number):
         os.killpg(pid, number)
     except (ProcessLookupError, PermissionError):
         pass
-
-
-def sweep_stale_directories(root=None):
-    """Removes the private directories that servers killed without their
-    shutdown left in the temporary directory: this user's, named after a
-    process that no longer runs."""
-    root = Path(root or tempfile.gettempdir())
-    try:
-        entries = list(root.iterdir())
-    except OSError:
-        return
-    for entry in entries:
-        found = _WORK_NAME.match(entry.name)
-        if not found or int(found.group(1)) == os.getpid():
-            continue
-        try:
-            if entry.is_symlink() or not entry.is_dir() or entry.stat().st_uid != os.getuid():
-                continue
-            os.kill(int(found.group(1)), 0)
-        except ProcessLookupError:
-            shutil.rmtree(str(entry), ignore_errors=True)
-        except OSError:
-            continue
