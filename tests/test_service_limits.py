@@ -6,6 +6,7 @@ the health check and answered 503 at once, and ended when the server
 closes."""
 
 import contextlib
+import json
 import subprocess
 import time
 
@@ -18,9 +19,10 @@ TestClient = starlette_test_client()
 
 from quillmark_cli.service.app import create_app  # noqa: E402
 from quillmark_cli.service.settings import Settings  # noqa: E402
-from test_cli import EXAMPLES  # noqa: E402
+from test_cli import EXAMPLES, minimal  # noqa: E402
 
 MARKDOWN = {"Content-Type": "text/markdown"}
+JSON = {"Content-Type": "application/json"}
 NOTICE = (EXAMPLES / "notice.md").read_bytes()
 needs_libreoffice = pytest.mark.skipif(not renders(), reason=RENDER_REASON)
 
@@ -39,11 +41,24 @@ def test_query_numbers_are_ascii_digits_only(docx_only, query):
 
 
 def test_a_document_of_more_blocks_than_the_bound_is_422(docx_only):
-    many = NOTICE + "".join("\n\n## 第%d节\n" % n for n in range(60)).encode()
-    response = docx_only.post("/api/docx", content=many, headers=MARKDOWN)
+    def document(count):
+        return json.dumps(minimal([{"type": "paragraph", "style_name": "正文", "text": "第%d段" % n}
+                                   for n in range(count)])).encode()
+
+    response = docx_only.post("/api/docx", content=document(60), headers=JSON)
     assert response.status_code == 422
-    assert "more than the server converts in one request (50, --max-elements)" in response.json()["message"]
-    assert docx_only.post("/api/docx", content=NOTICE, headers=MARKDOWN).status_code == 200
+    assert response.json()["message"] == ("document.elements: 60 blocks (headings, paragraphs, list items...), "
+                                          "more than the server converts in one request (50, --max-elements)")
+    assert docx_only.post("/api/docx", content=document(50), headers=JSON).status_code == 200
+
+
+def test_markdown_of_more_lines_than_the_bound_is_422_before_it_is_parsed(docx_only):
+    headings = b"".join(b"## %d\n" % n for n in range(100000))  # parsed, some ten seconds of CPU
+    response = docx_only.post("/api/docx", content=headings, headers=MARKDOWN)
+    assert response.status_code == 422
+    assert response.json()["message"] == (
+        "100000 lines that are not blank, more than the server converts in one request (50 blocks, "
+        "--max-elements)")
 
 
 def test_host_names_other_than_the_allowed_are_421():

@@ -79,6 +79,18 @@ def describe(source, template=None):
     return markdown_to_description(raw, source.name, base, given)
 
 
+def _check_lines(source):
+    """Refuses Markdown of more non-blank lines than `source.max_elements`
+    before it is parsed: parsing costs what its blocks cost, and a block
+    takes a line at least."""
+    if source.max_elements is None or not source.markdown_format or source.data is None:
+        return
+    lines = sum(1 for line in source.data.splitlines() if line.strip())
+    if lines > source.max_elements:
+        raise InputError(None, "%d lines that are not blank, more than the server converts in one request (%d "
+                         "blocks, --max-elements)" % (lines, source.max_elements))
+
+
 def _check_size(source, description):
     """Refuses a document of more blocks than `source.max_elements`: its
     cost grows with them, and a server bounds what one request may cost."""
@@ -113,6 +125,7 @@ def _convert(source, template, markdown):
 
     warnings = []
     try:
+        _check_lines(source)
         description, warnings = describe(source, template)
         _check_size(source, description)
         loaded = load(source, description, template, markdown)
