@@ -124,9 +124,8 @@ class GuardedProtocol(H11Protocol):
         self._header_timer = None
         if self.transport.is_closing() or self.conn.their_state is not h11.IDLE:
             return
-        if self.conn.our_state is h11.IDLE and not (self.cycle and not self.cycle.response_complete):
-            _timeouts.warning("closed a connection from %s: no request headers within %g seconds "
-                              "(--header-timeout)", _peer(self.client), self.settings.header_seconds)
+        _timeouts.warning("closed a connection from %s: no request headers within %g seconds (--header-timeout)",
+                          _peer(self.client), self.settings.header_seconds)
         self.transport.close()
 
 
