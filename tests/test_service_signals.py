@@ -103,3 +103,19 @@ def test_a_directory_a_killed_server_left_is_removed_at_start(tmp_path):
     live.mkdir()
     with Server("--renderers", "1", environment={"TMPDIR": str(tmp_path)}):
         assert not stale.exists() and live.exists()
+
+
+@needs_libreoffice
+def test_sigterm_while_libreoffice_starts_ends_it(tmp_path):
+    program = tmp_path / "soffice"  # a LibreOffice that hangs at start, its pid written first
+    program.write_text("#!/bin/sh\necho $$ > %s/pid\nexec sleep 3600\n" % tmp_path)
+    program.chmod(0o755)
+    with Server("--renderers", "1", "--libreoffice", str(program), ready_renderers=False) as server:
+        deadline = time.monotonic() + 60
+        while not (tmp_path / "pid").exists():
+            assert time.monotonic() < deadline
+            time.sleep(0.1)
+        office = int((tmp_path / "pid").read_text())
+        assert server.health()["libreoffice"]["ready"] == 0  # still starting: the server knows no pid
+        assert server.stop() == -signal.SIGTERM  # and nothing below the server is left
+    assert left_behind([office]) == []

@@ -98,6 +98,8 @@ class RendererPool:
                 failures += 1
                 self.start_problem = "%s; trying again in %d s" % (error, pause)
                 log.warning("%s", self.start_problem)
+                for _ in range(self.waiting):  # the requests waiting are told now, not at their time limit
+                    self._idle.put_nowait((None, 0))
                 await asyncio.sleep(pause)
                 continue
             failures = 0
@@ -116,6 +118,10 @@ class RendererPool:
     async def _take(self):
         while True:
             slot, generation = await self._idle.get()
+            if slot is None:  # a start failed
+                if self._none_starts():
+                    raise RenderFailed("LibreOffice does not start: %s" % self.start_problem)
+                continue
             if slot.ready and slot.generation == generation and slot.renderer.running():
                 return slot
 
