@@ -29,12 +29,14 @@ class HostCheck:
     async def __call__(self, scope, receive, send):
         if scope["type"] != "http" or self.allowed is None:
             return await self.app(scope, receive, send)
-        given = dict(scope.get("headers") or ()).get(b"host", b"").decode("latin-1")
-        if host_name(given) in self.allowed:
+        given = dict(scope.get("headers") or ()).get(b"host")
+        # Without a Host (HTTP/1.0 tools) no name was looked up: no browser
+        # sends a request so.
+        if given is None or host_name(given.decode("latin-1")) in self.allowed:
             return await self.app(scope, receive, send)
         body = json.dumps({"error": "misdirected", "message": "this server does not answer to the name %r (it answers "
                            "to %s; quillmark serve --allowed-host NAME adds one)" % (
-                               given, ", ".join(sorted(self.allowed)))}).encode("utf-8")
+                               given.decode("latin-1"), ", ".join(sorted(self.allowed)))}).encode("utf-8")
         await send({"type": "http.response.start", "status": 421, "headers": [
             (b"content-type", b"application/json"), (b"content-length", str(len(body)).encode("ascii"))]})
         await send({"type": "http.response.body", "body": body})
