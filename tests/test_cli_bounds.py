@@ -1,5 +1,5 @@
 """The command's bounds and messages at the edges: a joint mark as long as
-the mark's area holds, a page too small for the official parts named as the
+the mark's area holds, a page too small for an official document named as the
 page, an attachment's empty name with its index, a signer's title nothing
 prints, and a PDF that is a header and an end marker only."""
 
@@ -71,7 +71,7 @@ class TestPageTooSmall:
                                                       "printed_by": "某局", "printed_on": "2026-12-08"})
         write_json(tmp_path / "in.json", data)
         done = run("in.json", "-o", "out.docx", cwd=tmp_path)
-        refused(done, "in.json: template.page: %s a page; the official parts need at least 8 and 8 (set the "
+        refused(done, "in.json: template.page: %s a page; an official document needs at least 8 and 8 (set the "
                       "page's paper, margins or grid.lines)" % shown)
 
 
