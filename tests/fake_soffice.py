@@ -10,7 +10,8 @@ lu<pid>... in $TMPDIR. Its environment changes what it does:
   ("hang", "crash", "no-room", "flood"), and a file's name without .docx
   (the command numbers a batch's packages 000000, 000001, ...) what happens
   to that file ("ok", "empty", "junk", "skip", "hang", "crash",
-  "crash-writing", or "slow" to take FAKE_SLOW seconds);
+  "crash-writing", "stub" for a header and an end marker with nothing
+  between, or "slow" to take FAKE_SLOW seconds);
 - FAKE_HUNG: a file to which a run appends its pid when it starts to hang.
 """
 
@@ -30,7 +31,21 @@ def text_of(path):
 
 
 def pdf(text):
-    return b"%PDF-1.4\n% " + text.encode("utf-8") + b"\n%%EOF\n"
+    """A small whole PDF, one empty page, with the document's text in a
+    comment: a header, three objects, the cross-reference table the
+    trailer's startxref points at, and the end marker."""
+    out = b"%PDF-1.4\n% " + text.encode("utf-8") + b"\n"
+    offsets = []
+    for body in (b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                 b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % len(offsets) + body + b"\nendobj\n"
+    table = len(out)
+    out += b"xref\n0 4\n0000000000 65535 f \n" + b"".join(b"%010d 00000 n \n" % at for at in offsets)
+    return out + b"trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % table
+
+
+STUB = b"%PDF-1.4\n%%EOF\n"  # 15 bytes: a header and an end marker, nothing between
 
 
 def hang():
@@ -85,7 +100,7 @@ def main(args):
                 written.write(pdf(text_of(path))[:12])
             crash()
         data = {"ok": pdf(text_of(path)), "slow": pdf(text_of(path)), "empty": b"",
-                "junk": b"<html>not a PDF</html>"}[action]
+                "junk": b"<html>not a PDF</html>", "stub": STUB}[action]
         with open(target, "wb") as written:
             written.write(data)
         print("convert %s -> %s using filter : writer_pdf_Export" % (path, target))

@@ -33,6 +33,7 @@ class Source:
     markdown_format: bool
     name: str
     reads_files: bool = True  # whether files the input names (a seal's picture, attachments) are read
+    max_elements: Optional[int] = None  # the server's bound on a document's blocks; the command has none
 
     def read(self):
         return self.data if self.data is not None else read_file(self.path)
@@ -78,6 +79,28 @@ def describe(source, template=None):
     return markdown_to_description(raw, source.name, base, given)
 
 
+def _check_lines(source):
+    """Refuses Markdown of more non-blank lines than `source.max_elements`
+    before it is parsed: parsing costs what its blocks cost, and a block
+    takes a line at least."""
+    if source.max_elements is None or not source.markdown_format or source.data is None:
+        return
+    lines = sum(1 for line in source.data.splitlines() if line.strip())
+    if lines > source.max_elements:
+        raise InputError(None, "%d lines that are not blank, more than the server converts in one request (%d "
+                         "blocks, --max-elements)" % (lines, source.max_elements))
+
+
+def _check_size(source, description):
+    """Refuses a document of more blocks than `source.max_elements`: its
+    cost grows with them, and a server bounds what one request may cost."""
+    document = description.get("document") if isinstance(description, dict) else None
+    elements = document.get("elements") if isinstance(document, dict) else None
+    if source.max_elements is not None and isinstance(elements, list) and len(elements) > source.max_elements:
+        raise InputError("document.elements", "%d blocks (headings, paragraphs, list items...), more than the "
+                         "server converts in one request (%d, --max-elements)" % (len(elements), source.max_elements))
+
+
 def load(source, description, template=None, markdown=None):
     """The Loaded input from the description `source` became."""
     from quillmark_cli.input.loading import load_description
@@ -102,14 +125,17 @@ def _convert(source, template, markdown):
 
     warnings = []
     try:
+        _check_lines(source)
         description, warnings = describe(source, template)
+        _check_size(source, description)
         loaded = load(source, description, template, markdown)
         loaded = loaded._replace(official=check_format(loaded.official, source.markdown_format))
         files = read_official_files(loaded.official, source.folder, loaded.template, source.markdown_format)
     except InputError as error:
         return Outcome(error.status, str(error), warnings=warnings, where=error.where)
     del description  # not kept while the package is made
-    warnings = warnings + ["%s: %s" % (source.name, line) for line in files.warnings + _replaced_signatures(loaded)]
+    warnings = warnings + ["%s: %s" % (source.name, line) for line in files.warnings + _replaced_signatures(loaded) +
+                           _unsigned(loaded, source.markdown_format)]
 
     # Imported here so that --help and --print-schema work without the modules.
     from tolvek.doc.generator.generate.generators.quillmark import Quillmark
@@ -127,13 +153,29 @@ def _convert(source, template, markdown):
                        attachments)
         even = loaded.page is not None and loaded.page.record_block == "even" and has_record_block(data)
     except DoesNotFit as error:  # the input asks for more than a page holds
-        where = ("front matter: official: %s" if source.markdown_format else "official.%s") % error.where
+        if error.where == "page":  # the template's page, not a key of official
+            where = "template: page" if source.markdown_format else "template.page"
+        else:
+            where = ("front matter: official: %s" if source.markdown_format else "official.%s") % error.where
         return Outcome(BAD_INPUT, str(InputError(where, error.message)), warnings=warnings, where=where)
     except MemoryError:
         raise
     except Exception as error:  # reported with its type, as the generator or the layout raised it
         return Outcome(FAILED, "%s: %s" % (type(error).__name__, error), warnings=warnings)
     return Outcome(OK, data=data, file_name=result.name, warnings=warnings, even_record_block=even)
+
+
+def _unsigned(loaded, markdown):
+    """A warning for a signer's title that no signature block takes: it
+    stands beside the signature stamp at the signature, and a text without
+    one (its closing lines in the style 落款) prints it nowhere."""
+    if not (loaded.official or {}).get("signer_title"):
+        return []
+    if any(element.style_name == "落款" and (element.text or "").strip() for element in loaded.document.elements):
+        return []
+    where = "front matter: official: signer_title" if markdown else "official.signer_title"
+    how = "quoted lines at the end with styles: quote: 落款" if markdown else "closing paragraphs in the style 落款"
+    return ["%s: not printed: the text has no signature block (%s)" % (where, how)]
 
 
 def _replaced_signatures(loaded):

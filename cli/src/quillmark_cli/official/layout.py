@@ -19,6 +19,7 @@ from quillmark_cli.official.geometry import Geometry
 from quillmark_cli.official.headings import number_headings
 from quillmark_cli.official.note import place_note
 from quillmark_cli.official.page_numbers import add_page_numbers
+from quillmark_cli.official.page_room import check_page_room
 from quillmark_cli.official.page_setup import set_default_run_properties, set_section, set_settings
 from quillmark_cli.official.parts import NUMBERING, SETTINGS, STYLES, DoesNotFit, Memo, NotAPackage, Parts
 from quillmark_cli.official.properties import set_properties
@@ -53,7 +54,8 @@ def lay_out(package, page=None, official=None, styles=None, seal_image=None, att
     Raises NotAPackage (a ValueError) when `package` is not a package the
     layout can read, and DoesNotFit (a ValueError naming the key of
     `official`) when an element cannot be placed on the page: a mark too
-    long for one line in 2号, a record block taller than a page."""
+    long for one line in 2号, a record block taller than a page, or
+    ("page") a page too small for any of them."""
     official = official or {}
     if page is None and not official:
         return package
@@ -77,6 +79,8 @@ def lay_out(package, page=None, official=None, styles=None, seal_image=None, att
             add_page_numbers(parts, section, page.page_numbers, first_page=kind != "letter")
     geometry = Geometry(page, section)
     font_size = page.font_size if page is not None else SIZE_3
+    if official:
+        check_page_room(geometry, font_size)
     numbering = parts.related(NUMBERING)
     number_headings(parts, numbering, body, roles, font_size)
     break_titles(body, roles, geometry.characters_a_line)

@@ -2,8 +2,9 @@
 of the first page, one under another; the issuing authority's mark centred
 in red 方正小标宋, its top 35 mm below the top of the text block, at most
 小初 (36 pt) and smaller when it would not fit one line, down to 2号 (22 pt;
-a longer mark is refused); the document number
-two lines below it, centred, or one character in from the left with the
+a longer mark is refused; a joint mark's names one under another, as many
+as leave room on the first page for the number, the title and a line of
+text, smaller as they are more, down to 2号 as well); the document number two lines below it, centred, or one character in from the left with the
 signer (签发人, in 楷体) one character in from the right; a red line across
 the text block 4 mm below the number; the title two lines below the line.
 """
@@ -27,6 +28,15 @@ SMALLEST_MARK = SIZE_2
 JOINT_WORD = "文件"
 JOINT_GAP = 1
 LINES_AFTER = 2  # empty lines below the mark and below the number
+# A joint mark's names go one under another in the mark's area: the first
+# page down to where the number line, its empty lines, a title of two lines
+# (a title's line takes two of the grid's, and a line's space follows it)
+# and a line of text still fit under it. More names are refused, as a mark
+# too wide for one line is.
+# The mark's rows are off the grid: the line after them starts on the next
+# grid line, up to a line further down.
+TITLE_GRID_LINES = 2 * 2 + 1
+LINES_UNDER_THE_MARK = 1 + LINES_AFTER + 1 + LINES_AFTER + TITLE_GRID_LINES + 1
 
 
 def add_masthead(body, geometry, official, mark_top=None, red_line=True):
@@ -102,8 +112,18 @@ def _joint_mark(geometry, names, before):
     paragraphs' and table's markup, its height in twips)."""
     widest = max(width_in_characters(name) for name in names)
     size = mark_size(geometry, None, widest + JOINT_GAP + width_in_characters(JOINT_WORD))
+    # As many names as the mark's area holds, smaller as they are more,
+    # down to 2号 as a single mark goes.
+    area = max(geometry.height - before - LINES_UNDER_THE_MARK * geometry.line, 0)
+    size = min(size, int(area / len(names) / (20 * MARK_LINE_HEIGHT)))
+    if size < SMALLEST_MARK:
+        raise DoesNotFit("authority", "a joint mark of %d names does not fit the mark's area on the first page, "
+                         "one name a line in %d pt (2号), the smallest the mark is set in: it holds %d" % (
+                             len(names), SMALLEST_MARK, area // int(SMALLEST_MARK * 20 * MARK_LINE_HEIGHT)))
     mark_line = int(size * 20 * MARK_LINE_HEIGHT)
-    names_width = int(round(widest * (size * 20 + geometry.spacing))) + 20
+    # Measured as printed (a numeral in a name takes the space around it),
+    # or a name's last character wraps out of its row.
+    names_width = max(geometry.text_width(name, size) for name in names) + 20
     gap = int(round(JOINT_GAP * size * 20))
     word_width = int(round(width_in_characters(JOINT_WORD) * (size * 20 + geometry.spacing))) + 20
     properties = run_properties(MARK_FONT, size, RED)

@@ -14,9 +14,9 @@ from starlette.concurrency import run_in_threadpool
 from starlette.responses import JSONResponse, Response
 
 from quillmark_cli import __version__
-from quillmark_cli.service.bodies import TooLarge, UnsupportedType, is_markdown, read_body
+from quillmark_cli.service.bodies import ClientLeft, TooLarge, TooSlow, UnsupportedType, is_markdown, read_body
 from quillmark_cli.service.converting import ConversionFailed, Rejected, convert_body
-from quillmark_cli.service.rendering.page_images import NoSuchPage, page_images
+from quillmark_cli.service.rendering.page_images import NoSuchPage, TooManyPixels, page_images
 from quillmark_cli.service.rendering.pool import NoRenderer, QueueFull
 from quillmark_cli.service.rendering.renderer import RenderError, RenderFailed
 
@@ -28,6 +28,7 @@ DEFAULT_DPI, MIN_DPI, MAX_DPI = 96, 24, 300
 PREVIEW_PAGES = 30  # drawn for the preview; a longer document says how many it has
 # Warnings go with a download in this header, as JSON in ASCII, up to this size.
 WARNINGS_HEADER, WARNINGS_HEADER_LIMIT = "Quillmark-Warnings", 4096
+CLIENT_LEFT = 499  # the status the log gives a request whose client left before its answer
 
 
 class BadParameter(Exception):
@@ -49,6 +50,19 @@ def rejected(request, exc):
 
 def too_large(request, exc):
     return error(413, "too-large", str(exc))
+
+
+def too_slow(request, exc):
+    return error(408, "request-timeout", str(exc), headers={"Connection": "close"})
+
+
+def client_left(request, exc):
+    # Nobody reads it: the status is for the log, as the client's departure.
+    return Response(status_code=CLIENT_LEFT)
+
+
+def too_many_pixels(request, exc):
+    return error(413, "too-many-pixels", str(exc))
 
 
 def unsupported_type(request, exc):
@@ -82,25 +96,26 @@ def failed(request, exc):
 EXCEPTION_HANDLERS = {
     Rejected: rejected, TooLarge: too_large, UnsupportedType: unsupported_type, BadParameter: bad_parameter,
     NotAcceptable: not_acceptable, QueueFull: queue_full, RenderFailed: render_failed, NoRenderer: no_renderer,
-    ConversionFailed: failed, RenderError: failed,
+    ConversionFailed: failed, RenderError: failed, TooSlow: too_slow, ClientLeft: client_left,
+    TooManyPixels: too_many_pixels,
 }
 
 
 async def _converted(request):
     settings = request.app.state.settings
     markdown = is_markdown(request.headers.get("content-type"))
-    body = await read_body(request, settings.max_body)
-    return await run_in_threadpool(convert_body, body, markdown)
+    body = await read_body(request, settings.max_body, settings.body_seconds)
+    return await run_in_threadpool(convert_body, body, markdown, settings.max_elements)
 
 
 def _integer(request, name, default, low, high):
     text = request.query_params.get(name)
     if text is None:
         return default
-    try:
-        value = int(text)
-    except ValueError:
-        raise BadParameter("%s: expected a whole number, got %r" % (name, text)) from None
+    # ASCII digits only: int() would also read other scripts' digits.
+    if not (text.isascii() and text.isdigit()):
+        raise BadParameter("%s: expected a whole number, got %r" % (name, text))
+    value = int(text)
     if not low <= value <= high:
         raise BadParameter("%s: expected a number from %d to %d, got %d" % (name, low, high, value))
     return value
@@ -128,8 +143,10 @@ def _named(file_name, suffix):
     return stem + suffix
 
 
-async def _pdf(request, converted):
-    return await request.app.state.pool.render_pdf(converted.data)
+async def _pdf(request, converted, then=None):
+    """The PDF, or what `then` makes of it (in a thread, while the request
+    still holds its LibreOffice and within its time limit)."""
+    return await request.app.state.pool.render_pdf(converted.data, then)
 
 
 async def docx(request):
@@ -146,9 +163,10 @@ async def png(request):
     page = _integer(request, "page", 1, 1, 10000)
     dpi = _integer(request, "dpi", DEFAULT_DPI, MIN_DPI, MAX_DPI)
     converted = await _converted(request)
-    document = await _pdf(request, converted)
+    max_pixels = request.app.state.settings.max_pixels
     try:
-        _, [(_, _, image)] = await run_in_threadpool(page_images, document, dpi, [page])
+        _, [(_, _, image)] = await _pdf(request, converted, lambda document, deadline: page_images(
+            document, dpi, [page], max_pixels=max_pixels, deadline=deadline))
     except NoSuchPage as missing:
         raise BadParameter("page: %s" % missing) from None
     return _download(image, PNG, _named(converted.file_name, "-page-%d.png" % page), converted.warnings)
@@ -186,8 +204,9 @@ async def preview(request):
     """Every page as PNG, in JSON, with the warnings: what the editor shows."""
     dpi = _integer(request, "dpi", DEFAULT_DPI, MIN_DPI, MAX_DPI)
     converted = await _converted(request)
-    document = await _pdf(request, converted)
-    count, images = await run_in_threadpool(page_images, document, dpi, None, PREVIEW_PAGES)
+    max_pixels = request.app.state.settings.max_pixels
+    count, images = await _pdf(request, converted, lambda document, deadline: page_images(
+        document, dpi, None, PREVIEW_PAGES, max_pixels, deadline))
     pages = [{"width": width, "height": height, "png": base64.b64encode(image).decode("ascii")}
              for width, height, image in images]
     return JSONResponse({"pages": pages, "page_count": count, "warnings": converted.warnings})

@@ -15,6 +15,8 @@ from quillmark_cli.service import api
 from quillmark_cli.service.converting import convert_body
 from quillmark_cli.service.editor_page import STATIC, editor_page
 from quillmark_cli.service.headers import SecurityHeaders
+from quillmark_cli.service.hosts import HostCheck
+from quillmark_cli.service.parent_watch import parent_from_environment, watch_parent
 from quillmark_cli.service.rendering.pool import RendererPool
 from quillmark_cli.service.request_log import RequestLog
 from quillmark_cli.service.settings import Settings
@@ -28,7 +30,9 @@ DOCUMENT_ROUTES = (
 )
 
 
-def create_app(settings=None):
+def create_app(settings=None, parent=None):
+    """The application; `parent`, for a worker process, is the server's
+    main process, which the worker outlives by no more than a moment."""
     settings = settings or Settings()
 
     @asynccontextmanager
@@ -39,6 +43,8 @@ def create_app(settings=None):
 
         notice = await run_in_threadpool(convert_body, BUNDLED_EXAMPLE.read_bytes(), True)
         await app.state.pool.start(notice.data)
+        if parent is not None:
+            watch_parent(parent)
         try:
             yield
         finally:
@@ -53,7 +59,8 @@ def create_app(settings=None):
         Mount("/static", StaticFiles(directory=str(STATIC)), name="static"),
     ]
     app = Starlette(routes=routes, lifespan=lifespan, exception_handlers=api.EXCEPTION_HANDLERS,
-                    middleware=[Middleware(RequestLog), Middleware(SecurityHeaders)])
+                    middleware=[Middleware(RequestLog), Middleware(SecurityHeaders),
+                                Middleware(HostCheck, allowed=settings.allowed_hosts)])
     app.state.settings = settings
     app.state.pool = RendererPool(settings)
     return app
@@ -62,4 +69,4 @@ def create_app(settings=None):
 def app_from_environment():
     """The application of a worker process (uvicorn --workers), with the
     settings `quillmark serve` put in the environment."""
-    return create_app(Settings.from_environment())
+    return create_app(Settings.from_environment(), parent_from_environment())

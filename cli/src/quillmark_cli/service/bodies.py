@@ -1,5 +1,11 @@
 """A request's document: its format, from the Content-Type, and its bytes,
-read up to the size limit."""
+read up to the size limit and within the time limit; a client that leaves
+while it sends them is told apart from a fault of the server's."""
+
+import asyncio
+import time
+
+from starlette.requests import ClientDisconnect
 
 MARKDOWN_TYPES = ("text/markdown", "text/x-markdown")
 JSON_TYPES = ("application/json",)
@@ -10,6 +16,18 @@ class TooLarge(Exception):
 
     def __init__(self, limit):
         super().__init__("the body is larger than %d bytes, the limit" % limit)
+
+
+class TooSlow(Exception):
+    """A body that did not arrive in time (408)."""
+
+    def __init__(self, seconds):
+        super().__init__("the body did not arrive within %g seconds" % seconds)
+
+
+class ClientLeft(Exception):
+    """The client closed the connection before its body was in: nobody is
+    left to answer (logged as 499, the client's departure)."""
 
 
 class UnsupportedType(Exception):
@@ -32,16 +50,29 @@ def is_markdown(content_type):
     raise UnsupportedType(media)
 
 
-async def read_body(request, limit):
+async def read_body(request, limit, seconds=None):
     """The body's bytes; raises TooLarge as soon as it passes `limit`,
-    before a body announced as larger is read at all."""
+    before a body announced as larger is read at all, TooSlow when it has
+    not all arrived within `seconds`, and ClientLeft when the client goes."""
     length = request.headers.get("content-length", "")
     if length.isdigit() and int(length) > limit:
         raise TooLarge(limit)
     chunks, size = [], 0
-    async for chunk in request.stream():
-        size += len(chunk)
-        if size > limit:
-            raise TooLarge(limit)
-        chunks.append(chunk)
+    deadline = None if seconds is None else time.monotonic() + seconds
+    stream = request.stream().__aiter__()
+    try:
+        while True:
+            try:
+                chunk = await asyncio.wait_for(stream.__anext__(), None if deadline is None else max(
+                    deadline - time.monotonic(), 0))
+            except StopAsyncIteration:
+                break
+            size += len(chunk)
+            if size > limit:
+                raise TooLarge(limit)
+            chunks.append(chunk)
+    except asyncio.TimeoutError:
+        raise TooSlow(seconds) from None
+    except ClientDisconnect:
+        raise ClientLeft() from None
     return b"".join(chunks)

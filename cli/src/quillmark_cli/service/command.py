@@ -1,18 +1,21 @@
 """`quillmark serve` (also `python -m quillmark_cli.service`): the command
-line, the logging (one line per request) and uvicorn. SIGTERM or Ctrl-C
-stops taking connections, lets the requests in flight finish (up to a
-render's time limit), and ends every LibreOffice before the process
-exits."""
+line, the logging (one line per request) and uvicorn (run by `serving`).
+SIGTERM, Ctrl-C or SIGHUP stops taking connections, lets the requests in
+flight finish (up to a render's time limit), and ends every LibreOffice
+before the process exits as the signal would."""
 
 import argparse
 import ipaddress
 import logging
 import logging.config
-import os
 import sys
 
 from quillmark_cli.errors import FAILED_STATUS
-from quillmark_cli.service.settings import ENVIRONMENT_KEY, Settings
+from quillmark_cli.service.hosts import LOOPBACK_NAMES
+from quillmark_cli.service.settings import Settings
+
+# As the connections module has them; repeated so that --help needs no uvicorn.
+RESERVED_DESCRIPTORS, MOST_CONNECTIONS = 64, 1000
 
 MINIMUM_PYTHON = (3, 9)
 EXTRA_HINT = "install the server with: pip install 'quillmark-cli[serve]'"
@@ -79,6 +82,28 @@ def parse_arguments(argv):
                              % DEFAULTS.render_seconds)
     parser.add_argument("--max-body", type=_size, default=DEFAULTS.max_body, metavar="SIZE",
                         help="the largest request body, as 512K or 2M; larger ones get 413 (default: 2M)")
+    parser.add_argument("--recycle-after", type=_count(0), default=DEFAULTS.recycle_after, metavar="RENDERS",
+                        help="renders after which a LibreOffice is started afresh, between requests (it grows as it "
+                             "renders; default: %d; 0: never)" % DEFAULTS.recycle_after)
+    parser.add_argument("--max-pixels", type=_count(1), default=DEFAULTS.max_pixels, metavar="PIXELS",
+                        help="pixels the page images of one request may have in all (pages x dpi^2 x the page's "
+                             "area); more get 413 (default: %d)" % DEFAULTS.max_pixels)
+    parser.add_argument("--max-elements", type=_count(1), default=DEFAULTS.max_elements, metavar="BLOCKS",
+                        help="blocks (headings, paragraphs, list items...) a document may have; more get 422 "
+                             "(default: %d)" % DEFAULTS.max_elements)
+    parser.add_argument("--header-timeout", type=_seconds, default=DEFAULTS.header_seconds, metavar="SECONDS",
+                        help="for a request's headers to arrive; the connection is closed past it (default: %g)"
+                             % DEFAULTS.header_seconds)
+    parser.add_argument("--body-timeout", type=_seconds, default=DEFAULTS.body_seconds, metavar="SECONDS",
+                        help="for a request's body to arrive; 408 past it (default: %g)" % DEFAULTS.body_seconds)
+    parser.add_argument("--max-connections", type=_count(1), metavar="N",
+                        help="open connections per worker; more are answered 503 and closed at once (default: "
+                             "what the descriptor limit leaves, less %d and room for accepting, at most %d)" % (
+                                 RESERVED_DESCRIPTORS, MOST_CONNECTIONS))
+    parser.add_argument("--allowed-host", action="append", metavar="NAME", dest="allowed_hosts",
+                        help="a name the Host header may give, besides localhost, 127.0.0.1 and ::1 on loopback; "
+                             "others get 421 (repeat it for more; '*' allows any; default: any when not on "
+                             "loopback)")
     parser.add_argument("--libreoffice", metavar="PROGRAM", help="the LibreOffice program (default: soffice on PATH)")
     parser.add_argument("--uno-python", metavar="PYTHON",
                         help="a Python that imports LibreOffice's uno module (default: the office's own, or "
@@ -87,8 +112,22 @@ def parse_arguments(argv):
                         help="info logs one line per request (default: info)")
     args = parser.parse_args(argv)
     args.settings = Settings(max_body=args.max_body, render_seconds=args.render_timeout, queue=args.queue,
-                             renderers=args.renderers, libreoffice=args.libreoffice, uno_python=args.uno_python)
+                             renderers=args.renderers, libreoffice=args.libreoffice, uno_python=args.uno_python,
+                             recycle_after=args.recycle_after, max_pixels=args.max_pixels,
+                             max_elements=args.max_elements, header_seconds=args.header_timeout,
+                             body_seconds=args.body_timeout, max_connections=args.max_connections,
+                             allowed_hosts=_allowed_hosts(args.host, args.allowed_hosts))
     return args
+
+
+def _allowed_hosts(host, given):
+    """The Host names served: loopback's and the address itself on
+    loopback, with those given; any (None) elsewhere unless names are
+    given."""
+    names = list(given or ())
+    if _is_loopback(host):
+        names = list(LOOPBACK_NAMES) + [host.strip("[]")] + names
+    return tuple(dict.fromkeys(name.lower() for name in names)) if names else None
 
 
 def log_config(level):
@@ -99,10 +138,12 @@ def log_config(level):
         "version": 1,
         "disable_existing_loggers": False,
         "formatters": {"plain": {"format": "%(asctime)s %(levelname)s %(message)s"}},
+        "filters": {"accept_errors": {"()": "quillmark_cli.service.request_log.AcceptErrors"}},
         "handlers": {"stderr": handler},
         "loggers": {
             "uvicorn": {"handlers": ["stderr"], "level": level.upper(), "propagate": False},
             "quillmark": {"handlers": ["stderr"], "level": level.upper(), "propagate": False},
+            "asyncio": {"handlers": ["stderr"], "level": "WARNING", "propagate": False, "filters": ["accept_errors"]},
         },
     }
 
@@ -124,9 +165,8 @@ def main(argv=None):
                          % (MINIMUM_PYTHON + sys.version_info[:2]))
         return FAILED_STATUS
     try:
-        import uvicorn
-
         from quillmark_cli.service.app import create_app
+        from quillmark_cli.service.serving import end_as, serve
     except ImportError as error:
         sys.stderr.write("quillmark serve: %s (%s)\n" % (EXTRA_HINT, error))
         return FAILED_STATUS
@@ -140,12 +180,8 @@ def main(argv=None):
     options = dict(host=args.host, port=args.port, log_config=log_config(args.log_level), access_log=False,
                    server_header=False, timeout_graceful_shutdown=int(args.settings.render_seconds) + 5)
     try:
-        if args.workers > 1:
-            os.environ[ENVIRONMENT_KEY] = args.settings.to_environment()
-            uvicorn.run("quillmark_cli.service.app:app_from_environment", factory=True, workers=args.workers,
-                        **options)
-        else:
-            uvicorn.run(create_app(args.settings), **options)
+        stopped_by = serve(create_app(args.settings) if args.workers <= 1 else None, args.settings, args.workers,
+                           **options)
     except SystemExit as stop:  # uvicorn's own statuses (3: the port is taken, say), logged by it
         return FAILED_STATUS if stop.code else 0
-    return 0
+    return end_as(stopped_by) if stopped_by else 0

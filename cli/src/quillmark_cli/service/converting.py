@@ -71,14 +71,15 @@ def _named_template(text):
     return front_matter_template(text)
 
 
-def convert_body(body, markdown_format):
-    """The Converted document of a request body (Markdown or JSON bytes);
-    raises Rejected or ConversionFailed."""
+def convert_body(body, markdown_format, max_elements=None):
+    """The Converted document of a request body (Markdown or JSON bytes) of
+    at most `max_elements` blocks; raises Rejected or ConversionFailed."""
     text = _text(body) if markdown_format else None
     if _named_template(text) is not None:
         where = "front matter: template"
         raise Rejected([problem(where, "%s: %s" % (where, TEMPLATE_REFUSED), text)])
-    outcome = convert(Source(None, body, markdown_format, NAME, reads_files=False), None, None)
+    outcome = convert(Source(None, body, markdown_format, NAME, reads_files=False, max_elements=max_elements), None,
+                      None)
     warnings = [warning(line, NAME) for line in outcome.warnings]
     if outcome.even_record_block:  # pages are counted by the command only
         warnings.append(warning(EVEN_NOT_HERE, NAME))

@@ -51,19 +51,25 @@ def _json(schema, description, headers=None):
 
 _RETRY = {"Retry-After": {"description": "seconds to wait before trying again", "schema": {"type": "integer"}}}
 _FAILURES = {
-    "413": _json(_ERROR, "the body is larger than the server's limit (quillmark serve --max-body)"),
+    "408": _json(_ERROR, "the body did not arrive within the server's time (quillmark serve --body-timeout)"),
+    "413": _json(_ERROR, "too-large: the body is larger than the server's limit (quillmark serve --max-body); "
+                         "too-many-pixels: the page images would have more pixels than the server draws for one "
+                         "request (--max-pixels)"),
     "415": _json(_ERROR, "the body is neither text/markdown nor application/json"),
+    "421": _json(_ERROR, "misdirected: a Host the server does not answer to (quillmark serve --allowed-host)"),
     "422": _json({"allOf": [_ERROR, {"type": "object", "properties": {
         "problems": {"type": "array", "items": _PROBLEM},
         "warnings": {"type": "array", "items": _WARNING}}}]},
-        "bad input: the problem the command reports for it, with its place"),
+        "bad input: the problem the command reports for it, with its place; also a document of more blocks than "
+        "the server converts in one request (--max-elements)"),
     "500": _json(_ERROR, "the generator, the layout or LibreOffice failed on an input it accepted"),
 }
 _RENDER_FAILURES = dict(_FAILURES, **{
-    "400": _json(_ERROR, "a query parameter out of its range"),
+    "400": _json(_ERROR, "a query parameter not in ASCII digits or out of its range"),
     "503": _json(_ERROR, "busy: every LibreOffice is busy and the line of waiting renders is full (Retry-After); "
-                         "render-failed: LibreOffice died or passed its time limit and is being restarted "
-                         "(Retry-After); no-renderer: LibreOffice is not installed, or --renderers 0",
+                         "render-failed: LibreOffice died or passed its time limit and is being restarted, or "
+                         "does not start (Retry-After); no-renderer: LibreOffice is not installed, or "
+                         "--renderers 0",
                  _RETRY),
 })
 _DPI = {"name": "dpi", "in": "query", "schema": {"type": "integer", "minimum": 24, "maximum": 300, "default": 96},

@@ -42,3 +42,27 @@ class RequestLog:
 def _printable(raw):
     """The request target as it came, on one line whatever it holds."""
     return "".join(c if " " < c < "\x7f" else "\\x%02x" % ord(c) for c in raw.decode("latin-1"))
+
+
+class AcceptErrors(logging.Filter):
+    """asyncio's line for an accept that failed (descriptors run out, say),
+    kept to one a second and without its traceback: the connection bound
+    keeps them rare, but a flood of them must not fill the log."""
+
+    def __init__(self, seconds=1.0):
+        super().__init__()
+        self.seconds, self.last, self.held = seconds, float("-inf"), 0
+
+    def filter(self, record):
+        if not str(record.msg).startswith("socket.accept() out of system resource"):
+            return True
+        now = time.monotonic()
+        if now - self.last < self.seconds:
+            self.held += 1
+            return False
+        error = record.exc_info[1] if record.exc_info else None
+        record.msg, record.args = "a connection could not be accepted: %s%s", (
+            error or "out of system resources", " (%d more in the last seconds)" % self.held if self.held else "")
+        record.exc_info = record.exc_text = None
+        self.last, self.held = now, 0
+        return True

@@ -158,8 +158,8 @@ def read_official(data):
         elif key in ALWAYS_LISTS and not isinstance(value, list):
             raise InputError(place, "expected a list of %s" % ("attachments" if key == "attachments" else "names"))
         elif isinstance(value, list) and (key in ALWAYS_LISTS or key in LIST_KEYS):
-            official[key] = [_attachment(item, place) if key == "attachments" else _text(item, key, place)
-                             for item in value]
+            official[key] = [_attachment(item, place, index) if key == "attachments" else _text(item, key, place)
+                             for index, item in enumerate(value)]
         else:
             official[key] = _text(value, key, place)
     try:
@@ -176,15 +176,15 @@ def _text(item, key, place):
     return item
 
 
-def _attachment(item, place):
+def _attachment(item, place, index):
     """An attachment: its name, or {name, file} with the file holding its
-    text."""
+    text. Its values' problems name it by its index, as its file's do."""
     if isinstance(item, dict):
         unknown = sorted(str(k) for k in item if k not in ("name", "file"))
         if unknown or "name" not in item:
             raise InputError(place, "expected an attachment's name, or a mapping of name and file")
-        return {key: _text(value, key, place + ": " + key) for key, value in item.items()}
-    return _text(item, "name", place)
+        return {key: _text(value, key, "%s: %d: %s" % (place, index, key)) for key, value in item.items()}
+    return _text(item, "name", "%s: %d" % (place, index))
 
 
 class Settings:

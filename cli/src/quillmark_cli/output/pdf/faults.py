@@ -87,10 +87,30 @@ def last_word(errors):
 
 def pdf_fault(data):
     """What is wrong with a file LibreOffice wrote as a PDF, or None when it
-    is one: it starts with a PDF header and ends with a PDF's end marker
-    (a file cut short, empty, or of another kind has neither)."""
+    is one: it starts with a PDF header, ends with a PDF's end marker, its
+    last startxref points at a cross-reference table or stream, and it has
+    a page (a file cut short, empty, of another kind, or a header and an
+    end marker with nothing between fails one of these). Read here by hand:
+    the command runs where no PDF library is installed."""
     if not data:
         return "LibreOffice wrote an empty file instead of a PDF"
-    if not data.startswith(b"%PDF-") or b"%%EOF" not in data[-1024:]:
+    if not data.startswith(b"%PDF-") or b"%%EOF" not in data[-1024:] or not _has_cross_references(data) or \
+            not _PAGE.search(data):
         return "LibreOffice wrote %d bytes that are not a whole PDF" % len(data)
     return None
+
+
+_START_XREF = re.compile(rb"startxref\s+(\d+)\s+%%EOF")
+_XREF_AT = re.compile(rb"xref\s|\d+\s+\d+\s+obj\s*<<[^>]*?/Type\s*/XRef")
+# A page object, or an object stream that may hold the pages.
+_PAGE = re.compile(rb"/Type\s*/(?:Page(?![a-zA-Z])|ObjStm)")
+
+
+def _has_cross_references(data):
+    found = None
+    for found in _START_XREF.finditer(data, max(0, len(data) - 1024)):
+        pass
+    if found is None:
+        return False
+    offset = int(found.group(1))
+    return offset < len(data) and _XREF_AT.match(data, offset) is not None

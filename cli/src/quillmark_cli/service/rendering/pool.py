@@ -2,18 +2,23 @@
 requests that wait for one: each renders one package at a time; a request
 that would wait behind a full line is turned away at once (503 with
 Retry-After), and a LibreOffice that dies or passes its time limit is
-started again while the next request waits for it."""
+started again while the next request waits for it. A LibreOffice is also
+started afresh after `recycle_after` renders, between two requests: it
+grows as it renders. While none can start (it exits at once, or hangs),
+the health check says why, and requests are answered 503 at once."""
 
 import asyncio
 import logging
 import math
-import shutil
 import time
 from collections import deque
 
-from quillmark_cli.service.rendering.renderer import (
-    INSTALL_HINT, PDF_EXPORT, Renderer, RenderError, RenderFailed, find_uno_python,
-)
+from starlette.concurrency import run_in_threadpool
+
+from quillmark_cli.service.rendering.page_images import TooLate
+from quillmark_cli.service.rendering.leftovers import sweep_stale_directories
+from quillmark_cli.service.rendering.locating import locate
+from quillmark_cli.service.rendering.renderer import PDF_EXPORT, Renderer, RenderError, RenderFailed
 
 log = logging.getLogger("quillmark.serve")
 # Between failed starts of a LibreOffice, growing to the last.
@@ -40,26 +45,13 @@ class _Slot:
         self.renderer = renderer
         self.generation = 0
         self.ready = False
+        self.renders = 0  # since it started
 
 
 class RendererPool:
     def __init__(self, settings):
-        from quillmark_cli.output.pdf.program import find_libreoffice
-
         self.settings = settings
-        given = settings.libreoffice
-        self.program = (shutil.which(given) if given else find_libreoffice()) if settings.renderers > 0 else None
-        self.uno_python = None
-        self.problem = None
-        if settings.renderers < 1:
-            self.problem = "rendering is turned off (--renderers 0): the server gives .docx only"
-        elif self.program is None:
-            self.problem = INSTALL_HINT if not given else "%s: no such program" % given
-        else:
-            self.uno_python = find_uno_python(self.program, settings.uno_python)
-            if self.uno_python is None:
-                self.problem = INSTALL_HINT if settings.uno_python is None else (
-                    "%s cannot import LibreOffice's uno module" % settings.uno_python)
+        self.program, self.uno_python, self.problem = locate(settings)
         self.slots = []
         self.waiting = 0
         self.busy = 0
@@ -68,6 +60,7 @@ class RendererPool:
         self._warm_up = None
         self._tasks = []
         self._closing = False
+        self.start_problem = None  # why the last start failed, while none has started since
 
     @property
     def available(self):
@@ -83,6 +76,7 @@ class RendererPool:
         if not self.available:
             log.warning("no preview or PDF: %s", self.problem)
             return
+        sweep_stale_directories()
         for _ in range(self.settings.renderers):
             slot = _Slot(Renderer(self.program, self.uno_python, self.settings.start_seconds))
             self.slots.append(slot)
@@ -102,22 +96,32 @@ class RendererPool:
             except RenderFailed as error:
                 pause = _RESTART_PAUSES[min(failures, len(_RESTART_PAUSES) - 1)]
                 failures += 1
-                log.warning("%s; trying again in %d s", error, pause)
+                self.start_problem = "%s; trying again in %d s" % (error, pause)
+                log.warning("%s", self.start_problem)
+                for _ in range(self.waiting):  # the requests waiting are told now, not at their time limit
+                    self._idle.put_nowait((None, 0))
                 await asyncio.sleep(pause)
                 continue
             failures = 0
+            self.start_problem = None
             slot.generation += 1
+            slot.renders = 0
             slot.ready = True
             self._idle.put_nowait((slot, slot.generation))
             await slot.renderer.ended()
             slot.ready = False
             if not self._closing:
-                log.warning("LibreOffice ended; starting another")
+                if slot.renders < self.settings.recycle_after or not self.settings.recycle_after:
+                    log.warning("LibreOffice ended; starting another")
                 await slot.renderer.kill()
 
     async def _take(self):
         while True:
             slot, generation = await self._idle.get()
+            if slot is None:  # a start failed
+                if self._none_starts():
+                    raise RenderFailed("LibreOffice does not start: %s" % self.start_problem)
+                continue
             if slot.ready and slot.generation == generation and slot.renderer.running():
                 return slot
 
@@ -126,13 +130,20 @@ class RendererPool:
         mean = sum(self.durations) / len(self.durations) if self.durations else 1.0
         return max(1, math.ceil(mean * (self.waiting + 1) / max(1, len(self.slots))))
 
-    async def render_pdf(self, package):
-        """The PDF of `package`; raises NoRenderer, QueueFull or
-        RenderFailed (503s) or RenderError (500)."""
+    def _none_starts(self):
+        return self.start_problem is not None and not any(slot.ready for slot in self.slots)
+
+    async def render_pdf(self, package, then=None):
+        """The PDF of `package`, or `then(pdf, deadline)` run in a thread
+        while the request still holds its LibreOffice, within the render's
+        time limit; raises NoRenderer, QueueFull or RenderFailed (503s) or
+        RenderError (500)."""
         if not self.available:
             raise NoRenderer(self.problem)
         if self._closing:
             raise RenderFailed("the server is stopping")
+        if self._none_starts():
+            raise RenderFailed("LibreOffice does not start: %s" % self.start_problem)
         if self._idle.empty() and self.waiting >= self.settings.queue:
             raise QueueFull(self.retry_after())
         self.waiting += 1
@@ -145,23 +156,41 @@ class RendererPool:
         generation = slot.generation
         self.busy += 1
         started = time.monotonic()
+        deadline = started + self.settings.render_seconds
         try:
             data = await slot.renderer.render(package, PDF_EXPORT, self.settings.render_seconds)
+            slot.renders += 1
+            if then is not None:
+                data = await run_in_threadpool(then, data, deadline)
         except RenderFailed:
             slot.ready = False
             raise
+        except TooLate as late:
+            raise RenderFailed(str(late)) from None
         finally:
             self.busy -= 1
-            if slot.ready and slot.generation == generation:
-                self._idle.put_nowait((slot, generation))
+            self._release(slot, generation)
         self.durations.append(time.monotonic() - started)
         return data
 
+    def _release(self, slot, generation):
+        """Puts the LibreOffice back in the idle line, or, past its
+        renders, asks it to close: its keeper starts another."""
+        if not (slot.ready and slot.generation == generation):
+            return
+        if self.settings.recycle_after and slot.renders >= self.settings.recycle_after:
+            slot.ready = False
+            log.info("LibreOffice has rendered %d documents; starting a fresh one (--recycle-after)", slot.renders)
+            slot.renderer.retire()
+            return
+        self._idle.put_nowait((slot, generation))
+
     def state(self):
         """For the health check."""
+        starts = not self._none_starts()
         return {
-            "available": self.available,
-            "problem": self.problem,
+            "available": self.available and starts,
+            "problem": self.problem if self.available and starts else self.problem or self.start_problem,
             "renderers": len(self.slots),
             "ready": sum(1 for slot in self.slots if slot.ready),
             "busy": self.busy,

@@ -1,7 +1,11 @@
 """One LibreOffice kept running for the server: the bridge script, run by
 LibreOffice's Python, starts it with a private profile and a private
 directory, and renders one package at a time; a render that passes its time
-limit, or a LibreOffice that dies, ends both (the pool starts another)."""
+limit, or a LibreOffice that dies, ends both (the pool starts another).
+
+The private directory is named after the server's process, so that one a
+killed server left behind is found and removed when the next starts
+(leftovers)."""
 
 import asyncio
 import json
@@ -15,6 +19,7 @@ import sys
 import tempfile
 from pathlib import Path
 
+from quillmark_cli.output.pdf.faults import pdf_fault
 from quillmark_cli.service.rendering.profile import prepare_profile
 
 BRIDGE = Path(__file__).with_name("uno_bridge.py")
@@ -24,6 +29,8 @@ INSTALL_HINT = ("the page preview and PDFs need LibreOffice and its Python bridg
                 "with 'apt-get install libreoffice-writer-nogui python3-uno' on Debian or Ubuntu")
 _LENGTH = struct.Struct(">I")
 _STOP_SECONDS = 10
+_END_SECONDS = 5  # for the bridge to end an office it has not told the pid of
+WORK_PREFIX = "quillmark-serve-"  # then the server's pid: see leftovers
 
 
 class RenderFailed(Exception):
@@ -71,7 +78,7 @@ class Renderer:
         return [pid for pid in (self.office_pid, self.process and self.process.pid) if pid]
 
     async def start(self):
-        self.work = Path(tempfile.mkdtemp(prefix="quillmark-serve-"))
+        self.work = Path(tempfile.mkdtemp(prefix="%s%d-" % (WORK_PREFIX, os.getpid())))
         self.pipe = pipe = "quillmark-%s" % secrets.token_hex(12)
         # LibreOffice's temporary files go into the private directory too,
         # and nothing of the user's home is read or written.
@@ -111,6 +118,9 @@ class Renderer:
             await self.kill()
             raise RenderFailed("LibreOffice stopped in the middle of the render; it is being restarted") from None
         if header.get("ok"):
+            fault = pdf_fault(data)
+            if fault:
+                raise RenderError(fault)
             return data
         if header.get("died"):
             await self.kill()
@@ -128,10 +138,16 @@ class Renderer:
     def running(self):
         return self.process is not None and self.process.returncode is None
 
+    def retire(self):
+        """Asks LibreOffice to close once it is idle: the bridge ends it when
+        its input ends, and then ends itself."""
+        if self.running():
+            self.process.stdin.close()
+
     async def stop(self):
         """Asks LibreOffice to close (the bridge ends it when its input
         ends), and kills what is left after a few seconds."""
-        if self.running():
+        if self.running() and self.office_pid:
             self.process.stdin.close()
             try:
                 await asyncio.wait_for(self.process.wait(), _STOP_SECONDS)
@@ -149,6 +165,14 @@ class Renderer:
                     await asyncio.wait_for(self.process.wait(), 3)
                 except asyncio.TimeoutError:
                     pass
+            elif self.process.returncode is None:
+                # Still starting: only the bridge knows the office's pid, and
+                # ends its process group on SIGTERM.
+                _signal_group(self.process.pid, signal.SIGTERM)
+                try:
+                    await asyncio.wait_for(self.process.wait(), _END_SECONDS)
+                except asyncio.TimeoutError:
+                    pass
             _kill_group(self.process.pid)
             await self.process.wait()
         if self.work is not None:
@@ -158,7 +182,11 @@ class Renderer:
 
 
 def _kill_group(pid):
+    _signal_group(pid, signal.SIGKILL)
+
+
+def _signal_group(pid, number):
     try:
-        os.killpg(pid, signal.SIGKILL)
+        os.killpg(pid, number)
     except (ProcessLookupError, PermissionError):
         pass

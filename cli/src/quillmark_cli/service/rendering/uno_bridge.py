@@ -21,6 +21,7 @@ import ctypes
 import hashlib
 import json
 import os
+import shutil
 import signal
 import stat
 import struct
@@ -199,17 +200,23 @@ def main():
     os.dup2(2, 1)
     requests = os.fdopen(os.dup(0), "rb")
 
-    office = Office(args.program, args.profile, args.pipe)
     ending = threading.Event()
-    desktop = None
+    office = desktop = None
 
     def end(*_):
+        # Also while the office starts (the server knows no pid to end then),
+        # and with the private directory: a server killed outright leaves
+        # neither behind.
         ending.set()
-        office.end(desktop)
+        if office is not None:
+            office.end(desktop)
+        shutil.rmtree(args.work, ignore_errors=True)
         os._exit(0)
 
     signal.signal(signal.SIGTERM, end)
     signal.signal(signal.SIGINT, end)
+    signal.signal(signal.SIGHUP, end)
+    office = Office(args.program, args.profile, args.pipe)
 
     died = threading.Event()
 

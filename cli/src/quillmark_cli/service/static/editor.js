@@ -9,6 +9,10 @@
 (function () {
   var PAUSE_MS = 500;
   var A4_WIDTH_INCHES = 210 / 25.4;
+  var LEAST_DPI = 48;
+  // Lowered when the server finds the preview's pixels too many (a long
+  // document on a high-density screen): the pages are then drawn coarser.
+  var mostDpi = 200;
 
   var editor = CodeMirror.fromTextArea(document.getElementById("source"), {
     mode: {name: "yaml-frontmatter", base: "markdown"},
@@ -36,7 +40,7 @@
 
   function dpi() {
     var pixels = Math.min(pages.clientWidth || 794, 794) * (window.devicePixelRatio || 1);
-    return Math.max(48, Math.min(200, Math.round(pixels / A4_WIDTH_INCHES)));
+    return Math.max(LEAST_DPI, Math.min(mostDpi, Math.round(pixels / A4_WIDTH_INCHES)));
   }
 
   function post(path, text) {
@@ -146,6 +150,11 @@
       pdfButton.title = body.message;
       showMessage("No page preview: " + body.message + ". The .docx downloads as usual.");
       say("Checked: no problems");
+      return;
+    }
+    if (body.error === "too-many-pixels" && dpi() > LEAST_DPI) {
+      mostDpi = Math.max(LEAST_DPI, Math.floor(dpi() / 2));
+      schedule(0);
       return;
     }
     if (response.status === 503) {
