@@ -12,10 +12,10 @@ list of attachments.
 from pathlib import Path
 
 from quillmark_cli.errors import InputError
+from quillmark_cli.input.images import ImageRefused, checked_image
 from quillmark_cli.input.reading import read_file
 
 MARKDOWN_SUFFIXES = (".md", ".markdown")
-_PNG = b"\x89PNG\r\n\x1a\n"
 
 
 class OfficialFiles:
@@ -51,9 +51,10 @@ def read_official_files(official, base, template, markdown_source):
     if official.get("seal_image"):
         path = _path(official["seal_image"], base, where("seal_image"))
         data = _read(path, where("seal_image"))
-        if not data.startswith(_PNG) or data[12:16] != b"IHDR":
-            raise InputError(where("seal_image"), "%s is not a PNG image" % official["seal_image"])
-        files.seal_image = data
+        try:
+            files.seal_image = checked_image(data, ("PNG",)).data
+        except ImageRefused as error:
+            raise InputError(where("seal_image"), error.of(official["seal_image"])) from None
     for index, item in enumerate(official.get("attachments") or ()):
         if not isinstance(item, dict) or not item.get("file"):
             files.attachments.append(None)
