@@ -32,7 +32,7 @@ class Source:
     data: Optional[bytes]
     markdown_format: bool
     name: str
-    reads_files: bool = True  # whether files the input names (a seal's picture, attachments) are read
+    reads_files: bool = True  # whether files the input names (a seal's picture, attachments, pictures) are read
 
     def read(self):
         return self.data if self.data is not None else read_file(self.path)
@@ -99,6 +99,7 @@ def convert(source, template, markdown):
 def _convert(source, template, markdown):
     from quillmark_cli.input.official_files import read_official_files
     from quillmark_cli.input.official_formats import check_format
+    from quillmark_cli.input.picture_sources import read_pictures
 
     warnings = []
     try:
@@ -106,6 +107,7 @@ def _convert(source, template, markdown):
         loaded = load(source, description, template, markdown)
         loaded = loaded._replace(official=check_format(loaded.official, source.markdown_format))
         files = read_official_files(loaded.official, source.folder, loaded.template, source.markdown_format)
+        objects = dict(read_pictures(loaded.objects, source.folder, files.warnings), **files.objects)
     except InputError as error:
         return Outcome(error.status, str(error), warnings=warnings, where=error.where)
     del description  # not kept while the package is made
@@ -124,7 +126,7 @@ def _convert(source, template, markdown):
         attachments = [None if text is None else generator.generate(text, loaded.template).data
                        for text in files.attachments]
         data = lay_out(result.data, loaded.page, loaded.official, styles_of(loaded.document), files.seal_image,
-                       attachments)
+                       attachments, objects)
         even = loaded.page is not None and loaded.page.record_block == "even" and has_record_block(data)
     except DoesNotFit as error:  # the input asks for more than a page holds
         where = ("front matter: official: %s" if source.markdown_format else "official.%s") % error.where
