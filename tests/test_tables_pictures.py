@@ -8,6 +8,7 @@ with one line."""
 import base64
 import io
 import json
+import re
 import struct
 import zipfile
 import zlib
@@ -126,20 +127,21 @@ class TestThePackage:
         assert "document.elements[0].rows[0][0]" in done.stderr
 
 
+@pytest.fixture(scope="module")
+def long_pdf(long_and_pictured):
+    _, docx, work = long_and_pictured
+    pdf = convert_with_libreoffice(docx, work, stand_ins=True)
+    return pdf, pages(pdf), work
+
+
+@pytest.fixture(scope="module")
+def wide_pdf(wide):
+    _, docx, work = wide
+    return pages(convert_with_libreoffice(docx, work, stand_ins=True))
+
+
 @needs_libreoffice
 class TestThePage:
-    @pytest.fixture(scope="class")
-    def long_pdf(self, long_and_pictured):
-        _, docx, work = long_and_pictured
-        pdf = convert_with_libreoffice(docx, work, stand_ins=True)
-        return pdf, pages(pdf), work
-
-    @pytest.fixture(scope="class")
-    def wide_pdf(self, wide):
-        _, docx, work = wide
-        pdf = convert_with_libreoffice(docx, work, stand_ins=True)
-        return pages(pdf)
-
     def test_the_outer_lines_at_the_text_block_s_edges(self, long_pdf):
         pdf, found, work = long_pdf
         pixels = Pixels(pdf, 2, work, resolution=144)
@@ -168,10 +170,9 @@ class TestThePage:
         rows = {}
         for number, page in enumerate(found):
             for line in page.lines:
-                if line.text.startswith("某某区某某街道"):
-                    rows.setdefault(line.text, set()).add(number)
-        texts = [text for text in rows]
-        assert len(texts) >= 50 and all(len(pages_of) == 1 for pages_of in rows.values())
+                for row in re.findall(r"第(\d+)分公司", line.text):
+                    rows.setdefault(int(row), set()).add(number)
+        assert sorted(rows) == list(range(1, 61)) and all(len(pages_of) == 1 for pages_of in rows.values())
 
     def test_the_picture_centred_in_the_text_block_and_its_caption_under_it(self, long_pdf):
         pdf, found, work = long_pdf
