@@ -2,6 +2,7 @@
 no LibreOffice): the .docx the command writes, its problems as the command
 words them with their places, and every refusal's status."""
 
+import base64
 import json
 import logging
 from html.parser import HTMLParser
@@ -164,6 +165,16 @@ class TestProblems:
         assert response.status_code == 422
         [problem] = response.json()["problems"]
         assert problem["where"] == where and "files are not read here" in problem["message"]
+
+    def test_a_picture_comes_as_a_data_uri_and_a_file_it_names_is_not_read(self, client):
+        uri = "data:image/png;base64," + base64.b64encode((EXAMPLES / "seal.png").read_bytes()).decode()
+        data = ("# 标题\n\n![图1 印章](%s)\n\n![图2](/etc/hostname)\n" % uri).encode()
+        response = client.post("/api/docx", content=data, headers=MARKDOWN)
+        assert response.status_code == 200
+        assert dict(members(response.content))["word/document.xml"].count(b"<wp:inline") == 1
+        assert json.loads(response.headers["quillmark-warnings"]) == [
+            {"line": None, "message": "image /etc/hostname: left out: files are not read here (give the picture as "
+                                      "a data: URI)"}]
 
     def test_warnings_before_a_problem_come_with_it(self, client):
         data = b"# Title\n\n<div>x</div>\n\n\x01\n"

@@ -215,6 +215,7 @@ HOSTILE = {
                                                                                     SEAL.index(b"IDAT") + 200])
     + SEAL[SEAL.index(b"IDAT") + 200:],
     "not a picture": b"GIF89a but not really",
+    "too large": SEAL + b"\0" * (20 * 1024 * 1024),
 }
 
 
