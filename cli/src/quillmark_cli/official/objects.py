@@ -40,6 +40,8 @@ def place_objects(parts, body, geometry, objects, page):
             turned = minimum_width(item, size) > geometry.width
             width = landscape_width(geometry) if turned else geometry.width
             made = table_elements(parts, item, width, geometry.line, size)
+            if turned:
+                made = made[1:]  # a page of its own needs no empty line above the table
             made.append(element(layout_paragraph(geometry.line)))  # the empty line after it
         for new in made:
             paragraph.addprevious(new)

@@ -31,7 +31,7 @@ from quillmark_cli.official.wordml import elements, escape, w
 
 BORDER_POINTS = 0.5
 CELL_MARGIN_MM = 1.9
-CELL_MARGIN_TOP_MM = 0.5
+CELL_MARGIN_TOP_MM = 1.0
 MIN_COLUMN_CHARACTERS = 2
 # A table whose columns ask for less than this share of the text block
 # keeps their width rather than being stretched across it.
