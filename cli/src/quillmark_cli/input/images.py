@@ -31,9 +31,12 @@ _EXIF_ORIENTATION = 0x0112
 class ImageRefused(ValueError):
     """A picture that cannot be put into a package, with the reason."""
 
-    def of(self, name):
-        """The reason said of the file `name`."""
+    def of(self, name=None):
+        """The reason said of the file `name` (None: of a place that names
+        it already)."""
         reason = str(self)
+        if name is None:
+            return reason[3:] if reason.startswith("is ") else reason
         return "%s %s" % (name, reason) if reason.startswith("is ") else "%s: %s" % (name, reason)
 
 

@@ -31,7 +31,8 @@ def read_pictures(objects, base, warnings):
                 try:
                     item = item._replace(image=checked_image(data))
                 except ImageRefused as error:
-                    raise InputError(item.place, error.of(_name(item.source))) from None
+                    named = item.place.startswith("image ")  # a Markdown image, named by its source
+                    raise InputError(item.place, error.of(None if named else _name(item.source))) from None
         read[key] = item
     return read
 
