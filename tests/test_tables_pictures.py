@@ -91,6 +91,17 @@ class TestThePackage:
         assert xml.count("<w:cantSplit/>") == 61
         assert "quillmark-object" not in xml and "表1 检查单位名单" in xml
         assert '<w:jc w:val="right"/>' in xml  # the numbers' column
+        assert '<w:tblW w:w="8845" w:type="dxa"/>' in xml  # the text block's 156 mm
+
+    def test_a_narrow_table_keeps_its_width_and_the_template_sets_the_size(self, tmp_path):
+        description = json.loads((EXAMPLES / "notice.json").read_text(encoding="utf-8"))
+        description["template"]["page"]["table_font_size"] = 12
+        description["document"]["elements"] = [{"type": "table", "header": ["甲", "乙"], "rows": [["1", "2"]]}]
+        xml = document_xml(converted(tmp_path, "n.json", json.dumps(description, ensure_ascii=False)))
+        table = xml[xml.index("<w:tbl>"):xml.index("</w:tbl>")]
+        width = int(re.search(r'<w:tblW w:w="(\d+)"', table).group(1))
+        assert width < 8845 / 2 and sum(int(w) for w in re.findall(r'<w:gridCol w:w="(\d+)"', table)) == width
+        assert table.count('<w:sz w:val="24"/>') == 4
 
     def test_the_picture_is_inline_and_never_enlarged(self, long_and_pictured):
         xml = document_xml(long_and_pictured[0])
