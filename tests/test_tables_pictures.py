@@ -215,6 +215,14 @@ def png_header(width, height, colour_type=6):
 
 
 SEAL = (EXAMPLES / "seal.png").read_bytes()
+
+
+def jpeg(width=64, height=64):
+    output = io.BytesIO()
+    Image.effect_noise((width, height), 64).convert("RGB").save(output, "JPEG")
+    return output.getvalue()
+
+
 HOSTILE = {
     "truncated": SEAL[:300],
     "a header only": SEAL[:16],
@@ -227,6 +235,7 @@ HOSTILE = {
     + SEAL[SEAL.index(b"IDAT") + 200:],
     "not a picture": b"GIF89a but not really",
     "too large": SEAL + b"\0" * (20 * 1024 * 1024),
+    "a truncated JPEG": jpeg()[:len(jpeg()) // 2],
 }
 
 
