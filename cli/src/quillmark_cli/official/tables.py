@@ -25,7 +25,7 @@ w:tblGrid agreeing), which Word, WPS and LibreOffice all lay out alike.
 import re
 import unicodedata
 
-from quillmark_cli.official.figures import BLACK, BODY_FONT, HEADING_FONT, TWIPS_PER_MM, points_to_twips
+from quillmark_cli.official.figures import BLACK, BODY_FONT, HEADING_FONT, points_to_twips, twips
 from quillmark_cli.official.paragraphs import layout_paragraph
 from quillmark_cli.official.wordml import elements, escape, w
 
@@ -39,8 +39,8 @@ NARROW_SHARE = 0.5
 LATIN_FONT = "Times New Roman"
 HYPERLINK = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink"
 _NUMBER = re.compile(r"^[+\-−]?[¥$€￥]?\d[\d,，]*(\.\d+)?\s*[%‰]?$")
-_MARGIN = int(round(CELL_MARGIN_MM * TWIPS_PER_MM))
-_MARGIN_TOP = int(round(CELL_MARGIN_TOP_MM * TWIPS_PER_MM))
+_MARGIN = twips(CELL_MARGIN_MM)
+_MARGIN_TOP = twips(CELL_MARGIN_TOP_MM)
 
 
 def minimum_width(table, size):
