@@ -139,7 +139,7 @@ class TestMarkdown:
         assert "text" in done.stdout
 
     def test_warnings_name_the_line_of_the_construct(self, tmp_path):
-        (tmp_path / "in.md").write_text("first line\nsecond <span>x</span>\nthird ![i](p.png)\n", encoding="utf-8")
+        (tmp_path / "in.md").write_text("first line\nsecond <span>x</span>\nthird <em>x\n", encoding="utf-8")
         done = run("in.md", "--print-json", cwd=tmp_path)
         assert [line.split(": ")[0] for line in done.stderr.splitlines()] == ["in.md:2", "in.md:2", "in.md:3"]
 

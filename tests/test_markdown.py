@@ -114,11 +114,8 @@ class TestWarnings:
     @pytest.mark.parametrize("markdown, warning, kept", [
         ("**粗体** 和 [链接](u)", "in.md:1: emphasis dropped: a paragraph with links cannot also carry bold or italic",
          ["粗体 和 [链接](u)"]),
-        ("![流程图](chart.png)", "in.md:1: image chart.png skipped: the generator does not write images", ["流程图"]),
         ("```\ncode [a](b)\n\nline\n```", "in.md:1: code block written as plain paragraphs: the document model has "
                                            "no code", [["code [a](b)"], "", ["line"]]),
-        ("| a | b |\n|---|---|\n| 1 | [l](u) |", "in.md:1: table written as plain paragraphs, one a row with cells "
-                                                  "separated by tabs", [["a\tb"], ["1\tl (u)"]]),
         ("<div>x</div>", "in.md:1: HTML dropped: only <u>…</u> is understood", []),
         ("a <span>b</span>", "in.md:1: HTML <span> dropped: only <u>…</u> is understood", ["a b"]),
         ("---", "in.md:1: thematic break dropped: the document model has none", []),
@@ -129,15 +126,17 @@ class TestWarnings:
         assert warnings[0] == warning
         assert texts(elements) == kept
 
-    def test_an_image_becomes_an_element_the_generator_skips(self):
-        elements, _ = convert("文字 ![图](p.png)")
-        assert [(e["type"], e["text"]) for e in elements] == [("paragraph", "文字 "), ("image", "图")]
+    def test_an_image_becomes_a_picture_element_of_its_own(self):
+        elements, warnings = convert("文字 ![图](p.png)")
+        assert [(e["type"], e.get("text"), e.get("source"), e.get("caption")) for e in elements] == [
+            ("paragraph", "文字 ", None, None), ("picture", None, "p.png", "图")]
+        assert warnings == []
 
     def test_warnings_name_the_file_and_line_on_the_command_line(self, tmp_path):
-        (tmp_path / "doc.md").write_text("# T\n\n正文\n\n![x](y.png)\n", encoding="utf-8")
+        (tmp_path / "doc.md").write_text("# T\n\n正文\n\n---\n", encoding="utf-8")
         done = run("doc.md", cwd=tmp_path)
         assert done.returncode == 0
-        assert done.stderr.splitlines()[0] == "doc.md:5: image y.png skipped: the generator does not write images"
+        assert done.stderr.splitlines()[0] == "doc.md:5: thematic break dropped: the document model has none"
 
 
 class TestFrontMatter:
@@ -196,7 +195,7 @@ class TestCommand:
         expected = json.loads((EXAMPLES / "notice.json").read_text(encoding="utf-8"))["document"]["elements"]
 
         def outline(elements):
-            return [(e["type"], e["style_name"], e.get("level"), e.get("text")) for e in elements]
+            return [(e["type"], e.get("style_name"), e.get("level"), e.get("text")) for e in elements]
 
         assert outline(description["document"]["elements"]) == outline(expected)
         assert list(tmp_path.iterdir()) == []

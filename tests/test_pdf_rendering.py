@@ -347,6 +347,7 @@ def rendered(tmp_path_factory):
     work = tmp_path_factory.mktemp("rendered")
     for name in ("a.md", "b.md"):
         shutil.copy(str(EXAMPLES / "notice.md"), str(work / name))
+    shutil.copy(str(EXAMPLES / "inspection-chart.png"), str(work / "inspection-chart.png"))
     before = int(time.time())
     done = command("a.md", "-o", "notice.docx", env=os.environ, cwd=work)
     assert done.returncode == 0, done.stderr

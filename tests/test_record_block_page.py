@@ -15,7 +15,16 @@ from schema import assert_schema_valid
 from test_cli import EXAMPLES, run
 from test_official import needs_libreoffice
 
-NOTICE = (EXAMPLES / "notice.md").read_text(encoding="utf-8")
+
+
+def _text_only(notice):
+    """The example notice without its table and picture: the counts of
+    pages below were chosen for its text alone."""
+    kept = [line for line in notice.split("\n\n") if not line.lstrip().startswith(("|", "![", "表1"))]
+    return "\n\n".join(kept)
+
+
+NOTICE = _text_only((EXAMPLES / "notice.md").read_text(encoding="utf-8"))
 SENTENCE = "各单位要按照要求认真组织开展安全生产检查工作，确保各项措施落到实处。"
 
 

@@ -2,6 +2,7 @@
 no LibreOffice): the .docx the command writes, its problems as the command
 words them with their places, and every refusal's status."""
 
+import base64
 import json
 import logging
 from html.parser import HTMLParser
@@ -40,10 +41,21 @@ def command_output(tmp_path, name, data):
     return (tmp_path / "out.docx").read_bytes()
 
 
+def _without_the_picture(data, name):
+    if name.endswith(".md"):
+        return b"".join(line for line in data.splitlines(True) if not line.startswith(b"![")).replace(b"\n\n\n", b"\n\n")
+    description = json.loads(data)
+    description["document"]["elements"] = [e for e in description["document"]["elements"] if e["type"] != "picture"]
+    return json.dumps(description, ensure_ascii=False).encode()
+
+
 class TestTheDocx:
     @pytest.mark.parametrize("name, headers", [("notice.md", MARKDOWN), ("notice.json", JSON)])
     def test_the_bytes_the_command_writes(self, client, tmp_path, name, headers):
-        data = (EXAMPLES / name).read_bytes()
+        # The service reads no file the input names: the notice's picture
+        # is left out (see the next test), so the command is given the
+        # notice without it.
+        data = _without_the_picture((EXAMPLES / name).read_bytes(), name)
         with frozen_clock():
             response = client.post("/api/docx", content=data, headers=headers)
             expected = command_output(tmp_path, name, data)
@@ -54,9 +66,10 @@ class TestTheDocx:
     def test_the_download_is_named_and_carries_the_warnings(self, client):
         response = client.post("/api/docx", content=(EXAMPLES / "notice.md").read_bytes(), headers=MARKDOWN)
         assert response.headers["content-disposition"].startswith('attachment; filename="output.docx"')
-        # The command's warning for the image at line 42, without the input's name.
+        # The picture the notice names as a file is left out, with a word.
         assert json.loads(response.headers["quillmark-warnings"]) == [
-            {"line": 42, "message": "image flow-chart.png skipped: the generator does not write images"}]
+            {"line": None, "message": "image inspection-chart.png: left out: files are not read here (give the "
+                                      "picture as a data: URI)"}]
 
     def test_a_record_block_it_cannot_place_on_an_even_page_is_said(self, client):
         data = json.loads((EXAMPLES / "notice.json").read_text(encoding="utf-8"))
@@ -152,6 +165,16 @@ class TestProblems:
         assert response.status_code == 422
         [problem] = response.json()["problems"]
         assert problem["where"] == where and "files are not read here" in problem["message"]
+
+    def test_a_picture_comes_as_a_data_uri_and_a_file_it_names_is_not_read(self, client):
+        uri = "data:image/png;base64," + base64.b64encode((EXAMPLES / "seal.png").read_bytes()).decode()
+        data = ("# 标题\n\n![图1 印章](%s)\n\n![图2](/etc/hostname)\n" % uri).encode()
+        response = client.post("/api/docx", content=data, headers=MARKDOWN)
+        assert response.status_code == 200
+        assert dict(members(response.content))["word/document.xml"].count(b"<wp:inline") == 1
+        assert json.loads(response.headers["quillmark-warnings"]) == [
+            {"line": None, "message": "image /etc/hostname: left out: files are not read here (give the picture as "
+                                      "a data: URI)"}]
 
     def test_warnings_before_a_problem_come_with_it(self, client):
         data = b"# Title\n\n<div>x</div>\n\n\x01\n"

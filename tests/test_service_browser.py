@@ -107,7 +107,8 @@ def wait(driver, condition, seconds=60):
 
 def open_page(driver, server):
     driver.get(server.url)
-    wait(driver, lambda: status(driver).startswith("Up to date") and len(images(driver)) == 2)
+    # The bundled notice's three pages (its table takes it onto a third).
+    wait(driver, lambda: status(driver).startswith("Up to date") and len(images(driver)) == 3)
 
 
 def problems(driver):

@@ -13,6 +13,7 @@ from test_cli import EXAMPLES, minimal, paragraphs, run
 
 def test_serve_md_and_a_file_named_serve_are_still_inputs(tmp_path):
     shutil.copy(str(EXAMPLES / "notice.md"), str(tmp_path / "serve.md"))
+    shutil.copy(str(EXAMPLES / "inspection-chart.png"), str(tmp_path / "inspection-chart.png"))
     (tmp_path / "serve").write_text(json.dumps(minimal()), encoding="utf-8")
     assert run("serve.md", "-o", "a.docx", cwd=tmp_path).returncode == 0
     assert run("./serve", "-o", "b.docx", cwd=tmp_path).returncode == 0

@@ -27,6 +27,10 @@ from test_cli import EXAMPLES, run  # noqa: E402
 
 MARKDOWN = {"Content-Type": "text/markdown"}
 NOTICE = (EXAMPLES / "notice.md").read_bytes()
+# What the service makes of it: the picture, which names a file, left out.
+NOTICE_AS_SERVED = b"".join(line for line in NOTICE.splitlines(True) if not line.startswith(b"!["))
+PICTURE_LEFT_OUT = {"line": None, "message": "image inspection-chart.png: left out: files are not read here (give "
+                                             "the picture as a data: URI)"}
 # Some twenty pages: a render that lasts long enough to be caught in flight.
 LONG = NOTICE + "".join("\n\n## 第%d节\n\n%s" % (n, "安全生产检查工作的有关事项。" * 60) for n in range(40)).encode()
 
@@ -69,10 +73,10 @@ def test_the_pdf_has_the_pages_of_the_command_s(client, tmp_path):
     response = client.post("/api/pdf", content=NOTICE, headers=MARKDOWN)
     assert response.status_code == 200 and response.headers["content-type"] == "application/pdf"
     assert response.headers["content-disposition"].startswith('attachment; filename="output.pdf"')
-    (tmp_path / "notice.md").write_bytes(NOTICE)
+    (tmp_path / "notice.md").write_bytes(NOTICE_AS_SERVED)
     assert run("notice.md", "-o", "notice.pdf", cwd=tmp_path).returncode == 0
     ours = page_texts(response.content, tmp_path)
-    assert len(ours) == 2 and "关于开展2026年度安全生产检查工作的通知" in ours[0]
+    assert len(ours) == 3 and "关于开展2026年度安全生产检查工作的通知" in ours[0]
     assert ours == page_texts((tmp_path / "notice.pdf").read_bytes(), tmp_path)
 
 
@@ -82,15 +86,15 @@ def test_pages_as_png_and_the_preview(client):
     image = Image.open(io.BytesIO(second.content))
     width, height = image.size  # A4 at 50 pixels an inch, to the pixel
     assert abs(width - 210 / 25.4 * 50) < 1 and abs(height - 297 / 25.4 * 50) < 1
-    past = client.post("/api/png?page=3", content=NOTICE, headers=MARKDOWN)
-    assert past.status_code == 400 and "the document has 2" in past.json()["message"]
+    past = client.post("/api/png?page=4", content=NOTICE, headers=MARKDOWN)
+    assert past.status_code == 400 and "the document has 3" in past.json()["message"]
     by_accept = client.post("/api/convert?page=2&dpi=50", content=NOTICE, headers=dict(MARKDOWN, Accept="image/png"))
     assert by_accept.content == second.content
 
     preview = client.post("/api/preview?dpi=50", content=NOTICE, headers=MARKDOWN).json()
-    assert [(page["width"], page["height"]) for page in preview["pages"]] == [image.size] * 2
-    assert preview["page_count"] == 2
-    assert preview["warnings"][0]["line"] == 42
+    assert [(page["width"], page["height"]) for page in preview["pages"]] == [image.size] * 3
+    assert preview["page_count"] == 3
+    assert preview["warnings"] == [PICTURE_LEFT_OUT]
 
 
 def _in_thread(client, path, results):

@@ -23,7 +23,10 @@ import httpx  # noqa: E402
 from test_cli import EXAMPLES, run  # noqa: E402
 
 MARKDOWN = {"Content-Type": "text/markdown"}
-NOTICE = (EXAMPLES / "notice.md").read_bytes()
+# The notice without its picture, which names a file: the service leaves
+# that out, the command reads it.
+NOTICE = b"".join(line for line in (EXAMPLES / "notice.md").read_bytes().splitlines(True)
+                  if not line.startswith(b"!["))
 # Some twenty pages: a render that lasts long enough to be caught in flight.
 LONG = NOTICE + "".join("\n\n## 第%d节\n\n%s" % (n, "安全生产检查工作的有关事项。" * 60) for n in range(40)).encode()
 

@@ -32,7 +32,7 @@ class Source:
     data: Optional[bytes]
     markdown_format: bool
     name: str
-    reads_files: bool = True  # whether files the input names (a seal's picture, attachments) are read
+    reads_files: bool = True  # whether files the input names (a seal's picture, attachments, pictures) are read
     max_elements: Optional[int] = None  # the server's bound on a document's blocks; the command has none
 
     def read(self):
@@ -122,6 +122,7 @@ def convert(source, template, markdown):
 def _convert(source, template, markdown):
     from quillmark_cli.input.official_files import read_official_files
     from quillmark_cli.input.official_formats import check_format
+    from quillmark_cli.input.picture_sources import read_pictures
 
     warnings = []
     try:
@@ -131,6 +132,7 @@ def _convert(source, template, markdown):
         loaded = load(source, description, template, markdown)
         loaded = loaded._replace(official=check_format(loaded.official, source.markdown_format))
         files = read_official_files(loaded.official, source.folder, loaded.template, source.markdown_format)
+        objects = dict(read_pictures(loaded.objects, source.folder, files.warnings), **files.objects)
     except InputError as error:
         return Outcome(error.status, str(error), warnings=warnings, where=error.where)
     del description  # not kept while the package is made
@@ -150,7 +152,7 @@ def _convert(source, template, markdown):
         attachments = [None if text is None else generator.generate(text, loaded.template).data
                        for text in files.attachments]
         data = lay_out(result.data, loaded.page, loaded.official, styles_of(loaded.document), files.seal_image,
-                       attachments)
+                       attachments, objects)
         even = loaded.page is not None and loaded.page.record_block == "even" and has_record_block(data)
     except DoesNotFit as error:  # the input asks for more than a page holds
         if error.where == "page":  # the template's page, not a key of official

@@ -51,8 +51,8 @@ def check_markdown_size(text):
 
 def check_document_size(document, where="document"):
     """Refuses a document (the `document` object of a description; `where`
-    names it in the message) of more than MAX_PARTS paragraphs, runs and
-    links together. Text that the generator would read as a link counts as
+    names it in the message) of more than MAX_PARTS paragraphs, runs, links
+    and table cells together. Text that the generator would read as a link counts as
     one, whether or not it is to become a hyperlink."""
     elements = document.get("elements") if isinstance(document, dict) else None
     if not isinstance(elements, list):
@@ -63,9 +63,11 @@ def check_document_size(document, where="document"):
             break
         if not isinstance(element, dict):
             continue
-        runs, text = element.get("runs"), element.get("text")
+        runs, text, rows = element.get("runs"), element.get("text"), element.get("rows")
         if isinstance(runs, list):
             parts += len(runs)
+        if isinstance(rows, list):  # a table: each cell is a part
+            parts += sum(len(row) for row in rows if isinstance(row, list))
         if isinstance(text, str) and "](" in text:
             parts += sum(1 for _ in iter_links(text))
     if parts > MAX_PARTS:

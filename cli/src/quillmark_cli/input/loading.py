@@ -15,6 +15,7 @@ from quillmark_cli.errors import InputError
 from quillmark_cli.input.dates import read_date, written_date
 from quillmark_cli.input.json_parsing import read_json
 from quillmark_cli.input.limits import check_document_size
+from quillmark_cli.input.objects import take_objects
 from quillmark_cli.input.schema import validate
 from quillmark_cli.input.style_checks import check_style_kinds, check_styles
 from quillmark_cli.official.page import Page, page_from_data
@@ -72,6 +73,7 @@ class Loaded(NamedTuple):
     template: Template
     page: Optional[Page]  # the template's page layout
     official: Optional[dict]  # the masthead and record block
+    objects: dict = {}  # the tables and pictures the generator does not see, by key (see objects)
 
 
 @functools.lru_cache(maxsize=None)
@@ -146,12 +148,20 @@ def load_description(data, template=None, markdown=None, converted=False):
         if "template" not in data:
             raise InputError("template", "missing (give one in the file or with --template)")
         template = read_template(data["template"], "template")
-    check_styles(data["document"], template_names(template.model))
+    names = template_names(template.model)
+    check_styles(data["document"], names)
     config = Config(**data.get("config", {}))
     if markdown is not None:
         config.markdown = markdown
-    return Loaded(config, build_document(data["document"]), template.model, template.page,
-                  official_mapping(data.get("official")))
+    document, objects = take_objects(data["document"], "", placeholder_style(names), converted)
+    return Loaded(config, build_document(document), template.model, template.page,
+                  official_mapping(data.get("official")), objects)
+
+
+def placeholder_style(names):
+    """The style of the paragraphs that stand for tables and pictures until
+    the layout puts them in: any the template has."""
+    return StyleNames.TEXT.value if StyleNames.TEXT.value in names or not names else min(names)
 
 
 def load_input(path, template=None, markdown=None):

@@ -12,18 +12,20 @@ list of attachments.
 from pathlib import Path
 
 from quillmark_cli.errors import InputError
+from quillmark_cli.input.images import ImageRefused, checked_image
 from quillmark_cli.input.reading import read_file
 
 MARKDOWN_SUFFIXES = (".md", ".markdown")
-_PNG = b"\x89PNG\r\n\x1a\n"
 
 
 class OfficialFiles:
-    """What the files hold: the seal's picture (bytes or None), and for
-    each attachment its text as a Document, or None."""
+    """What the files hold: the seal's picture (bytes or None), for each
+    attachment its text as a Document, or None, and the tables and
+    pictures of the attachments' texts (see objects), by key."""
 
     def __init__(self, seal_image=None, attachments=(), warnings=()):
         self.seal_image, self.attachments, self.warnings = seal_image, list(attachments), list(warnings)
+        self.objects = {}
 
 
 def read_official_files(official, base, template, markdown_source):
@@ -49,45 +51,52 @@ def read_official_files(official, base, template, markdown_source):
         raise InputError(where("seal_image"), "a picture of a seal needs seal: stamp (the authority's seal) or "
                                               "seal: signature (the signer's signature stamp)")
     if official.get("seal_image"):
-        path = _path(official["seal_image"], base, where("seal_image"))
-        data = _read(path, where("seal_image"))
-        if not data.startswith(_PNG) or data[12:16] != b"IHDR":
-            raise InputError(where("seal_image"), "%s is not a PNG image" % official["seal_image"])
-        files.seal_image = data
+        path = named_path(official["seal_image"], base, where("seal_image"))
+        data = read_named(path, where("seal_image"))
+        try:
+            files.seal_image = checked_image(data, ("PNG",)).data
+        except ImageRefused as error:
+            raise InputError(where("seal_image"), error.of(official["seal_image"])) from None
     for index, item in enumerate(official.get("attachments") or ()):
         if not isinstance(item, dict) or not item.get("file"):
             files.attachments.append(None)
             continue
         place = where("attachments", index, "file")
-        path = _path(item["file"], base, place)
-        files.attachments.append(_attachment(path, item["name"], template, place, files.warnings))
+        path = named_path(item["file"], base, place)
+        document, objects = _attachment(path, item["name"], template, place, files.warnings, "a%d." % index)
+        files.attachments.append(document)
+        files.objects.update(objects)
     return files
 
 
-def _path(name, base, place):
+def named_path(name, base, place):
     if base is None:
         raise InputError(place, "files are not read here: give the document without file names")
     path = Path(name)
     return path if path.is_absolute() else base / path
 
 
-def _read(path, place):
+def read_named(path, place):
     try:
         return read_file(path)
     except InputError as error:
         raise type(error)(place, str(error)) from None
 
 
-def _attachment(path, name, template, place, warnings):
-    """The attachment's text as a Document of the template's styles."""
-    from quillmark_cli.input.loading import build_document, template_names
+def _attachment(path, name, template, place, warnings, prefix):
+    """(the attachment's text as a Document of the template's styles, its
+    tables and pictures, read, by keys starting with `prefix`)."""
+    from quillmark_cli.input.loading import build_document, placeholder_style, template_names
+    from quillmark_cli.input.objects import take_objects
+    from quillmark_cli.input.picture_sources import read_pictures
     from quillmark_cli.input.schema import validate
     from quillmark_cli.input.style_checks import check_styles
 
-    data = _read(path, place)
+    data = read_named(path, place)
     label = "%s: %s" % (place, path.name)
+    markdown_source = path.suffix.lower() in MARKDOWN_SUFFIXES
     try:
-        if path.suffix.lower() in MARKDOWN_SUFFIXES:
+        if markdown_source:
             from quillmark_cli.input.markdown.converter import markdown_to_description
 
             given = template_names(template)
@@ -99,12 +108,15 @@ def _attachment(path, name, template, place, warnings):
             description = parse_json(data)
             validate(description)
         check_styles(description["document"], template_names(template))
+        document, objects = take_objects(description["document"], prefix,
+                                         placeholder_style(template_names(template)), markdown_source)
+        objects = read_pictures(objects, path.parent, warnings)
     except InputError as error:
         raise type(error)(label, str(error)) from None
-    elements = description["document"]["elements"]
+    elements = document["elements"]
     if elements and elements[0].get("type") == "title":
         title = elements.pop(0)
         text = title.get("text") or "".join(run.get("text", "") for run in title.get("runs") or ())
         if text.strip() != name.strip():
             warnings.append("%s: its title %r gives way to the attachment's name %r" % (label, text, name))
-    return build_document(description["document"])
+    return build_document(document), objects

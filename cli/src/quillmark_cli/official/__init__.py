@@ -15,7 +15,9 @@ element in a module of its own, which says where the standard puts it:
   (`attachments`), and the record block (`record_block`);
 - in the text: the headings' numbers (`headings`) and the title's lines
   (`title`), found by their styles (`roles`, from what `style_table` reads
-  of the styles);
+  of the styles), and the tables and pictures the generator left
+  placeholders for (`objects`: `tables`, `pictures`, and `landscape` pages
+  for tables too wide for the text block);
 - the file's properties (`properties`).
 
 The figures the elements are placed by are named in `figures`, and lengths

@@ -3,7 +3,7 @@ place where millimetres, points and characters become the twentieths of a
 point (twips) and eighths of a point that WordprocessingML stores.
 
 Type sizes are the Chinese 号 sizes, in points: 小初 36, 2号 22, 3号 16,
-4号 14. Fonts are the names offices install; a reader without them stands
+4号 14, 小四 12. Fonts are the names offices install; a reader without them stands
 in faces of its own.
 """
 
@@ -15,6 +15,7 @@ SIZE_XIAOCHU = 36  # 小初
 SIZE_2 = 22  # 2号
 SIZE_3 = 16  # 3号
 SIZE_4 = 14  # 4号
+SIZE_XIAOSI = 12  # 小四
 
 BODY_FONT = "仿宋_GB2312"  # the body, numbers, the record block
 HEADING_FONT = "黑体"  # secrecy and urgency

@@ -18,6 +18,7 @@ from quillmark_cli.official.formats import add_head, format_of, head_height, lis
 from quillmark_cli.official.geometry import Geometry
 from quillmark_cli.official.headings import number_headings
 from quillmark_cli.official.note import place_note
+from quillmark_cli.official.objects import place_objects
 from quillmark_cli.official.page_numbers import add_page_numbers
 from quillmark_cli.official.page_room import check_page_room
 from quillmark_cli.official.page_setup import set_default_run_properties, set_section, set_settings
@@ -36,7 +37,7 @@ _styles_memo, _parts_memo = Memo(), Memo()
 
 
 
-def lay_out(package, page=None, official=None, styles=None, seal_image=None, attachments=()):
+def lay_out(package, page=None, official=None, styles=None, seal_image=None, attachments=(), objects=None):
     """The bytes of `package` (a word-processing package, as bytes) laid out
     on `page` (a Page, or None to keep the package's own) with the parts of
     an official document that `official` (a mapping: format, authority,
@@ -48,26 +49,27 @@ def lay_out(package, page=None, official=None, styles=None, seal_image=None, att
     ({"title": ..., "heading1": ..., "signature": ...}; see roles). `seal_image` is the PNG of the seal or
     signature stamp `official["seal"]` asks for, and `attachments` the
     packages the generator wrote for the attachments' texts, one for each
-    of `official["attachments"]` (None for one without a text). With
-    neither page nor official, the package is returned as it is.
+    of `official["attachments"]` (None for one without a text). `objects`
+    are the tables and pictures of the text and the attachments' texts, by
+    the keys of the placeholders the generator wrote for them (see
+    objects). With neither page nor official, only they are put in (the
+    package is returned as it is where there are none).
 
     Raises NotAPackage (a ValueError) when `package` is not a package the
     layout can read, and DoesNotFit (a ValueError naming the key of
     `official`) when an element cannot be placed on the page: a mark too
     long for one line in 2号, a record block taller than a page, or
     ("page") a page too small for any of them."""
-    official = official or {}
-    if page is None and not official:
+    official, objects = official or {}, dict(objects or {})
+    if page is None and not official and not objects:
         return package
     kind = format_of(official)
     parts = Parts(package)
-    document = parts.xml(parts.main)
-    body = document.find(qn("w:body"))
-    if body is None:
-        raise NotAPackage("the main document has no body")
-    section = body.find(qn("w:sectPr"))
-    if section is None:
-        raise NotAPackage("the main document has no section properties")
+    body, section = _body(parts)
+    if page is None and not official:
+        place_objects(parts, body, Geometry(None, section), objects, None)
+        parts.changed(parts.main)
+        return parts.write()
     table = _lay_out_styles(parts, parts.related(STYLES), page)
     roles = resolve(table, styles) if table is not None else {}
     settings = parts.related(SETTINGS)
@@ -97,6 +99,7 @@ def lay_out(package, page=None, official=None, styles=None, seal_image=None, att
         place_note(body, geometry, official["note"], date)
     add_attachment_pages(parts, body, geometry, names, list(attachments or ()) + [None] * len(names), numbering,
                          lambda text, instance: number_headings(parts, numbering, text, roles, font_size, instance))
+    place_objects(parts, body, geometry, objects, page)
     addressees, moved = addressee_text(official.get("addressees")), None
     if addressees is not None and not _fits_the_first_page(body, geometry, official, roles, addressees):
         addressees, moved = None, record_text(official["addressees"])
@@ -107,6 +110,17 @@ def lay_out(package, page=None, official=None, styles=None, seal_image=None, att
     set_properties(parts, body, official, (roles["title"].identifier,) if "title" in roles else ())
     parts.changed(parts.main)
     return parts.write()
+
+
+def _body(parts):
+    """The main document's body and its section properties."""
+    body = parts.xml(parts.main).find(qn("w:body"))
+    if body is None:
+        raise NotAPackage("the main document has no body")
+    section = body.find(qn("w:sectPr"))
+    if section is None:
+        raise NotAPackage("the main document has no section properties")
+    return body, section
 
 
 def _above(paragraph):

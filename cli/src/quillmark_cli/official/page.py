@@ -4,7 +4,8 @@ of lines and characters, and the font size the grid is measured against.
 Every setting a template's `page` object leaves out takes the standard's
 value: A4 paper, margins of 37 mm at the top, 35 mm at the bottom, 28 mm at
 the left and 26 mm at the right (a text block of 156 mm by 225 mm), 22 lines
-of 28 characters, page numbers at the outer side, and a 3号 (16 pt) body.
+of 28 characters, page numbers at the outer side, a 3号 (16 pt) body, and
+tables' cells in 4号 (14 pt).
 
 The grid places lines only: each line on the pitch that puts `lines` lines
 into the text block. The characters a line come from the spacing between
@@ -21,7 +22,7 @@ from typing import Optional
 
 from quillmark_cli.errors import InputError
 
-from quillmark_cli.official.figures import SIZE_3, TWIPS_PER_MM, points_to_twips, twips
+from quillmark_cli.official.figures import SIZE_3, SIZE_4, TWIPS_PER_MM, points_to_twips, twips
 
 PAPERS = {"A4": (210.0, 297.0)}
 STANDARD_MARGINS = {"top": 37.0, "bottom": 35.0, "left": 28.0, "right": 26.0}
@@ -42,6 +43,7 @@ class Page:
     page_numbers: Optional[str]  # "standard", "center" or None
     font_size: float  # points
     record_block: str = "any"  # "any": on the last page, odd or even; "even": on an even page
+    table_font_size: float = float(SIZE_4)  # points: the cells of tables (see tables)
 
     @property
     def text_width_twips(self):
@@ -93,7 +95,7 @@ def page_from_data(data, where="page"):
     page = Page(width, height, margins["top"], margins["bottom"], margins["left"], margins["right"],
                 None if grid is None else int(grid["lines"]), None if grid is None else int(grid["characters"]),
                 data.get("page_numbers", "standard"), float(data.get("font_size", SIZE_3)),
-                data.get("record_block", "any"))
+                data.get("record_block", "any"), float(data.get("table_font_size", SIZE_4)))
     if page.text_width_twips <= 0:
         raise InputError(where + ".margins", "left and right margins of %g mm and %g mm leave no text on a page "
                          "%g mm wide" % (page.left, page.right, page.width))

@@ -1,6 +1,6 @@
 """A block's inline content read into pieces: stretches of text with their
 emphasis, and links; soft line breaks joined as a reader of Chinese
-expects; images set aside as image elements of their own."""
+expects; images set aside as picture elements of their own."""
 
 # A soft line break, until join_lines knows what it becomes.
 SOFT_BREAK = "\0soft"
@@ -25,8 +25,8 @@ class Piece:
 
 def read_inline(converter, token, line, warn_images=True):
     """The inline content of `token`, which starts on `line`, as pieces;
-    images become image elements of their own (the converter's pending
-    images). Warnings name the line of the construct: each line break inside
+    images become picture elements of their own (the converter's pending
+    images; in a table's cell, their alternative text). Warnings name the line of the construct: each line break inside
     the block moves on a line."""
     pieces = []
     bold = italic = underline = 0
@@ -47,7 +47,9 @@ def read_inline(converter, token, line, warn_images=True):
             italic += 1 if kind.endswith("open") else -1
         elif kind == "html_inline":
             tag = child.content.strip().lower()
-            if tag == "<u>":
+            if tag in ("<br>", "<br/>", "<br />"):
+                pieces.append(Piece("\n", bold > 0, italic > 0, underline > 0, link))
+            elif tag == "<u>":
                 underline += 1
             elif tag == "</u>":
                 underline = max(0, underline - 1)
@@ -61,10 +63,8 @@ def read_inline(converter, token, line, warn_images=True):
         elif kind == "image":
             alt = "".join(c.content for c in child.children or [])
             if warn_images:
-                converter.warn(line, "image %s skipped: the generator does not write images" % (
-                    child.attrGet("src") or ""))
-                converter.pending_images.append({"type": "image", "style_name": converter.styles["paragraph"],
-                                                 "text": alt})
+                converter.pending_images.append({"type": "picture", "source": child.attrGet("src") or "",
+                                                 "caption": alt or None})
             else:
                 pieces.append(Piece(alt))
             line += sum(1 for c in child.children or [] if c.type in ("softbreak", "hardbreak"))
