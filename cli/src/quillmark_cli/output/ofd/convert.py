@@ -9,13 +9,22 @@ from quillmark_cli.output.ofd import content, fonts, package, pages
 from quillmark_cli.output.ofd.resources import RESOURCE_FOLDER, Resources
 
 
+class OFDError(Exception):
+    """The PDF cannot be read (pdfium refuses it): one line why."""
+
+
 class OFD:
     def __init__(self, data, notes):
         self.data, self.notes = data, notes
 
 
 def to_ofd(pdf_bytes):
-    read = pages.read(pdf_bytes)
+    import pypdfium2
+
+    try:
+        read = pages.read(pdf_bytes)
+    except pypdfium2.PdfiumError as error:
+        raise OFDError("cannot read LibreOffice's PDF: %s" % error) from None
     resources = Resources()
     notes, members = [], []
     for key, font in read.fonts.items():
