@@ -187,9 +187,9 @@ class TestRefusals:
         response = client.post("/api/docx", content=b"# x\n", headers=headers)
         assert response.status_code == 415 and response.json()["error"] == "unsupported-media-type"
 
-    def test_pdf_png_and_preview_without_libreoffice_are_503_but_problems_still_422(self, client):
+    def test_pdf_ofd_png_and_preview_without_libreoffice_are_503_but_problems_still_422(self, client):
         data = (EXAMPLES / "notice.md").read_bytes()
-        for path in ("/api/pdf", "/api/png", "/api/preview"):
+        for path in ("/api/pdf", "/api/ofd", "/api/png", "/api/preview"):
             response = client.post(path, content=data, headers=MARKDOWN)
             assert response.status_code == 503 and response.json()["error"] == "no-renderer", path
             assert client.post(path, content=FRONT_MATTER_NUMBER, headers=MARKDOWN).status_code == 422

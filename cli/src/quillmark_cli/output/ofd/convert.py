@@ -24,7 +24,7 @@ def to_ofd(pdf_bytes):
     try:
         read = pages.read(pdf_bytes)
     except pypdfium2.PdfiumError as error:
-        raise OFDError("cannot read LibreOffice's PDF: %s" % error) from None
+        raise OFDError("cannot read LibreOffice's PDF: %s" % str(error).rstrip(".")) from None
     resources = Resources()
     notes, members = [], []
     for key, font in read.fonts.items():

@@ -1,0 +1,219 @@
+"""OFD output (--to ofd, -o x.ofd): every example converted in one run,
+each package's members valid against the OFD schemas, its IDs and
+references sound, and the package read back by easyofd, a reader the team
+did not write: the PDF's pages, their text, the red line and the seal, the
+faces embedded and referenced, the metadata and the outline. And the bad
+cases as the PDF has them: what LibreOffice wrote that is no PDF, a face
+that cannot be embedded, an interrupt."""
+
+import io
+import os
+import shutil
+import signal
+import subprocess
+import sys
+from types import SimpleNamespace
+
+import pytest
+
+from ofd_package import Package, ReadBack, ink_difference, pdf_pages, red, rendered_pages, shifted
+from test_cli import EXAMPLES
+from test_pdf_rendering import DEADLINE, RENDERS, command, fake, gone, messages, one_line, titled  # noqa: F401
+
+needs_libreoffice = pytest.mark.skipif(not RENDERS, reason="LibreOffice renders the pages OFD is written from")
+INPUTS = sorted(EXAMPLES.glob("*.md")) + sorted(path for path in EXAMPLES.glob("*.json")
+                                                 if path.name != "official-template.json")
+# How much a reader's page may differ from the PDF's, as a share of what the
+# same PDF page moved down by 2 mm differs from itself: text in another
+# face at the same places stays well under it (about 0.45 at most, for a
+# letter whose red lines easyofd outlines instead of filling), anything
+# missing or misplaced by a line's height goes over.
+PIXEL_BOUND = 0.6
+SHIFT_MM = 2
+
+
+def name_of(path):
+    return path.stem + ("-json" if path.suffix == ".json" else "")
+
+
+@pytest.fixture(scope="module")
+def converted(tmp_path_factory):
+    """Every example as OFD and as PDF, each in one run of the command."""
+    if not RENDERS:
+        pytest.skip("LibreOffice renders the pages OFD is written from")
+    work = tmp_path_factory.mktemp("ofd")
+    names = []
+    for path in INPUTS:
+        shutil.copy(str(path), str(work / (name_of(path) + path.suffix)))
+        if path.suffix == ".md":  # pictures and seals beside it
+            for picture in EXAMPLES.glob("*.png"):
+                shutil.copy(str(picture), str(work / picture.name))
+        names.append(work / (name_of(path) + path.suffix))
+    results = {}
+    for kind in ("ofd", "pdf"):
+        done = command(*[name.name for name in names], "--to", kind, "-d", kind, "-j", "2", env=os.environ,
+                       cwd=work, timeout=600)
+        assert done.returncode == 0, done.stderr
+        results[kind + "_errors"] = done.stderr
+    packages = {name_of(path): Package((work / "ofd" / (name_of(path) + ".ofd")).read_bytes()) for path in INPUTS}
+    pdfs = {name_of(path): (work / "pdf" / (name_of(path) + ".pdf")).read_bytes() for path in INPUTS}
+    return SimpleNamespace(work=work, packages=packages, pdfs=pdfs, **results)
+
+
+@pytest.fixture(scope="module")
+def read_back(converted):
+    pytest.importorskip("easyofd")
+    return {name: ReadBack(package.data) for name, package in converted.packages.items()}
+
+
+class TestThePackage:
+    def test_every_member_validates_against_the_schemas(self, converted):
+        for name, package in converted.packages.items():
+            assert package.schema_errors() == {}, name
+            assert set(package.xml) >= {"OFD.xml", "Doc_0/Document.xml"}
+
+    def test_ids_are_unique_and_every_reference_resolves(self, converted):
+        for name, package in converted.packages.items():
+            assert package.integrity_errors() == [], name
+
+    def test_the_faces_are_embedded_and_map_every_character_shown(self, converted):
+        from fontTools.ttLib import TTFont
+
+        for name, package in converted.packages.items():
+            fonts = package.fonts()
+            for font_id, characters in package.characters_by_font().items():
+                font_name, data = fonts[font_id]
+                assert data is not None, (name, font_name)
+                face = TTFont(io.BytesIO(data))
+                assert "glyf" in face  # TrueType outlines, which every reader takes
+                assert {ord(c) for c in characters} <= set(face.getBestCmap()), (name, font_name)
+            assert "not embedded" not in converted.ofd_errors
+
+    def test_the_metadata(self, converted):
+        import pypdfium2 as pdfium
+
+        for name, package in converted.packages.items():
+            metadata = pdfium.PdfDocument(converted.pdfs[name]).get_metadata_dict()
+            assert package.info("Title") == (metadata["Title"] or None), name
+            assert package.info("Author") == (metadata["Author"] or None), name
+            assert package.info("Subject") == (metadata["Subject"] or None), name
+            assert package.info("Creator") == "quillmark"
+            day = metadata["CreationDate"][2:10]
+            assert package.info("CreationDate") == "%s-%s-%s" % (day[:4], day[4:6], day[6:]), name
+        notice = converted.packages["notice"]
+        assert notice.info("Author") == "某市应急管理局" and notice.info("Subject").startswith("某应急〔2026〕")
+
+    def test_the_outline_is_the_pdf_s_bookmarks(self, converted):
+        import pypdfium2 as pdfium
+
+        for name, package in converted.packages.items():
+            marks = [mark.get_title() for mark in pdfium.PdfDocument(converted.pdfs[name]).get_toc()]
+            titles = [item.get("Title") for item in package.document.iter("{http://www.ofdspec.org/2016}OutlineElem")]
+            assert titles == marks, name
+        assert len(list(converted.packages["notice"].document.iter("{http://www.ofdspec.org/2016}OutlineElem"))) > 2
+
+    def test_the_page_area_is_the_pdf_s(self, converted):
+        import pypdfium2 as pdfium
+
+        for name, package in converted.packages.items():
+            box = package.document.findtext("ofd:CommonData/ofd:PageArea/ofd:PhysicalBox",
+                                            namespaces={"ofd": "http://www.ofdspec.org/2016"})
+            width, height = map(float, box.split()[2:])
+            points = pdfium.PdfDocument(converted.pdfs[name])[0].get_size()
+            assert (round(width, 1), round(height, 1)) == tuple(round(p * 25.4 / 72, 1) for p in points), name
+        box = converted.packages["notice"].document.findtext("ofd:CommonData/ofd:PageArea/ofd:PhysicalBox",
+                                                             namespaces={"ofd": "http://www.ofdspec.org/2016"})
+        assert [round(float(value)) for value in box.split()] == [0, 0, 210, 297]  # A4
+
+
+class TestReadBack:
+    def test_same_pages_and_text_per_page(self, converted, read_back):
+        for name, back in read_back.items():
+            pages = pdf_pages(converted.pdfs[name])
+            assert len(back.pages) == len(pages), name
+            for number, (text, _) in enumerate(pages):
+                assert sorted(back.text(number)) == sorted(text), (name, number)
+
+    def test_the_red_line_and_the_seal_where_the_pdf_has_them(self, converted, read_back):
+        for name, back in read_back.items():
+            for number, (_, images) in enumerate(pdf_pages(converted.pdfs[name])):
+                assert len(back.images(number)) == images, (name, number)
+        sealed = read_back["sealed-notice"]
+        assert any(red(line["StrokeColor"]) or red(line["FillColor"]) for line in sealed.lines(0))
+        assert any(back.images(number) for back in [read_back["letter"]] for number in range(len(back.pages)))
+        assert sum(len(sealed.images(number)) for number in range(len(sealed.pages))) == 1
+        # The seal is drawn where it is in the PDF: over the signature.
+        png = next(iter(converted.packages["sealed-notice"].images().values()))
+        assert png.startswith(b"\x89PNG")
+
+    def test_the_reader_draws_the_pdf_s_pages(self, converted, read_back):
+        worst = 0.0
+        for name, back in read_back.items():
+            ours, theirs = rendered_pages(converted.pdfs[name]), rendered_pages(back.drawn)
+            assert len(theirs) == len(ours)
+            for number, (page, drawn) in enumerate(zip(ours, theirs)):
+                moved = ink_difference(page, shifted(page, SHIFT_MM))
+                if moved < 0.5:  # a page with next to nothing on it
+                    continue
+                share = ink_difference(page, drawn) / moved
+                worst = max(worst, share)
+                assert share < PIXEL_BOUND, (name, number, share)
+        assert worst > 0  # the comparison compared something
+
+
+class TestCommandLine:
+    def test_o_x_ofd_means_ofd_and_pdf_a_does_not_go_with_it(self, tmp_path):
+        done = command(EXAMPLES / "notice.md", "--pdf-a", "-o", tmp_path / "x.ofd", env=os.environ, cwd=tmp_path)
+        assert done.returncode == 2 and "--pdf-a writes PDF; it cannot go with .ofd output" in done.stderr
+        done = command(EXAMPLES / "notice.md", "--pdf-a", "--to", "ofd", env=os.environ, cwd=tmp_path)
+        assert done.returncode == 2
+
+    @needs_libreoffice
+    def test_o_x_ofd_writes_an_ofd(self, tmp_path):
+        done = command(EXAMPLES / "notice.md", "-o", tmp_path / "notice.ofd", env=os.environ, cwd=tmp_path)
+        assert done.returncode == 0, done.stderr
+        assert done.stderr.splitlines()[-1].startswith("wrote %s (" % (tmp_path / "notice.ofd"))
+        package = Package((tmp_path / "notice.ofd").read_bytes())
+        assert package.schema_errors() == {} and package.info("Title") == "关于开展2026年度安全生产检查工作的通知"
+
+    def test_a_pdf_libreoffice_wrote_that_cannot_be_read_is_one_line(self, fake, tmp_path):
+        source, = titled(tmp_path, "甲")  # the stand-in writes a PDF with no pages
+        done = command(source, "-o", tmp_path / "甲.ofd", env=fake.env, cwd=tmp_path)
+        assert done.returncode == 1
+        assert one_line(done.stderr) == "%s: cannot write OFD: cannot read LibreOffice's PDF: Failed to load " \
+                                        "document (PDFium: Data format error)" % source
+        assert not (tmp_path / "甲.ofd").exists()
+
+    @pytest.mark.parametrize("signum", [signal.SIGINT, signal.SIGTERM])
+    def test_an_interrupt_leaves_no_partial_ofd(self, fake, tmp_path, signum):
+        inputs = titled(tmp_path, "甲", "乙")
+        fake.act(start="hang")
+        process = subprocess.Popen([sys.executable, "-m", "quillmark_cli", *map(str, inputs), "--to", "ofd", "-d",
+                                    str(tmp_path / "out"), "-j", "1"], cwd=str(tmp_path), env=fake.env,
+                                   stderr=subprocess.PIPE, text=True)
+        fake.wait_for_hang(process)
+        process.send_signal(signum)
+        _, errors = process.communicate(timeout=DEADLINE)
+        assert process.returncode == 128 + signum, errors
+        assert messages(errors) == ["quillmark: interrupted: converted 0 of 2 documents into %s" % (tmp_path / "out")]
+        assert all(gone(pid) for pid in fake.hung_pids())
+        assert list(fake.tmp.iterdir()) == [] and not (tmp_path / "out").exists()
+
+    @needs_libreoffice
+    def test_a_face_that_cannot_be_embedded_is_said_and_referenced_by_name(self, tmp_path):
+        tools = tmp_path / "tools"
+        tools.mkdir()
+        (tools / "fc-list").write_text("#!/bin/sh\nexit 0\n")  # fontconfig that lists no face
+        (tools / "fc-list").chmod(0o755)
+        env = dict(os.environ, PATH=str(tools) + os.pathsep + os.environ["PATH"])
+        done = command(EXAMPLES / "order.md", "-o", tmp_path / "order.ofd", env=env, cwd=tmp_path)
+        assert done.returncode == 0, done.stderr
+        said = [line for line in done.stderr.splitlines() if "not embedded" in line]
+        package = Package((tmp_path / "order.ofd").read_bytes())
+        fonts = package.fonts()
+        assert len(said) == len(fonts) >= 2
+        for font_name, data in fonts.values():
+            assert data is None
+            assert "the font %s is not embedded in the OFD (its face is not installed here): it is referenced " \
+                   "by name" % font_name in said
+        assert package.schema_errors() == {} and package.integrity_errors() == []
