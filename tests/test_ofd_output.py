@@ -62,6 +62,10 @@ def converted(tmp_path_factory):
 
 @pytest.fixture(scope="module")
 def read_back(converted):
+    # easyofd draws through reportlab, whose releases for 3.8 call md5 in a
+    # way 3.8's hashlib refuses.
+    if sys.version_info < (3, 9):
+        pytest.skip("easyofd draws pages on Python 3.9 or later")
     pytest.importorskip("easyofd")
     return {name: ReadBack(package.data) for name, package in converted.packages.items()}
 
