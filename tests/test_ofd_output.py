@@ -204,20 +204,48 @@ class TestCommandLine:
         assert list(fake.tmp.iterdir()) == [] and not (tmp_path / "out").exists()
 
     @needs_libreoffice
-    def test_a_face_that_cannot_be_embedded_is_said_and_referenced_by_name(self, tmp_path):
+    def test_the_faces_come_from_the_pdf_not_from_the_faces_installed(self, tmp_path):
         tools = tmp_path / "tools"
         tools.mkdir()
-        (tools / "fc-list").write_text("#!/bin/sh\nexit 0\n")  # fontconfig that lists no face
+        (tools / "fc-list").write_text("#!/bin/sh\nexit 0\n")  # fontconfig's lister, listing no face
         (tools / "fc-list").chmod(0o755)
         env = dict(os.environ, PATH=str(tools) + os.pathsep + os.environ["PATH"])
         done = command(EXAMPLES / "order.md", "-o", tmp_path / "order.ofd", env=env, cwd=tmp_path)
         assert done.returncode == 0, done.stderr
-        said = [line for line in done.stderr.splitlines() if "not embedded" in line]
+        assert "not embedded" not in done.stderr
         package = Package((tmp_path / "order.ofd").read_bytes())
-        fonts = package.fonts()
-        assert len(said) == len(fonts) >= 2
-        for font_name, data in fonts.values():
-            assert data is None
-            assert "the font %s is not embedded in the OFD (its face is not installed here): it is referenced " \
-                   "by name" % font_name in said
-        assert package.schema_errors() == {} and package.integrity_errors() == []
+        assert len(package.fonts()) >= 2 and all(data for _, data in package.fonts().values())
+
+
+def pdf_with_a_face_neither_embedded_nor_installed():
+    """A page of text in a TrueType font the PDF names but does not embed."""
+    content = b"BT /F1 24 Tf 72 720 Td (Hello OFD) Tj ET"
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.3 841.9] /Resources << /Font << /F1 4 0 R >> >> "
+        b"/Contents 5 0 R >>",
+        b"<< /Type /Font /Subtype /TrueType /BaseFont /NoSuchFace-Regular /FirstChar 32 /LastChar 126 /Widths ["
+        + b" ".join([b"600"] * 95) + b"] /FontDescriptor 6 0 R >>",
+        b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+        b"<< /Type /FontDescriptor /FontName /NoSuchFace-Regular /Flags 32 /FontBBox [0 -200 1000 900] "
+        b"/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>"]
+    data, offsets = b"%PDF-1.4\n", []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(data))
+        data += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    table = len(data)
+    data += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    data += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+    return data + b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, table)
+
+
+def test_a_face_that_cannot_be_embedded_is_said_and_referenced_by_name():
+    from quillmark_cli.output.ofd.convert import to_ofd
+
+    written = to_ofd(pdf_with_a_face_neither_embedded_nor_installed())
+    assert written.notes == ["the font NoSuchFace-Regular is not embedded in the OFD (its face is not installed "
+                             "here): it is referenced by name"]
+    package = Package(written.data)
+    assert package.fonts() == {"1": ("NoSuchFace-Regular", None)}
+    assert package.schema_errors() == {} and package.integrity_errors() == []
+    assert package.page_objects(0, "TextCode")[0].text == "Hello OFD"

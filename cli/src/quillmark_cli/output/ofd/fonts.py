@@ -3,11 +3,14 @@ it shows, in TrueType outlines, the form every OFD reader takes.
 
 LibreOffice's PDF embeds subsets whose glyphs it renumbered and whose
 character maps it left out, so they cannot show text from its Unicode
-characters, which is what an OFD text object holds. The face's own file is
-taken instead: the one fontconfig (the library LibreOffice finds its faces
-with) names for the PDF's font, by its PostScript name. fontTools subsets
-it to the characters used and, for a face in PostScript (CFF) outlines,
-turns them into TrueType's quadratic ones.
+characters, which is what an OFD text object holds. So the face is built
+anew with fontTools from the glyphs the PDF's program draws for each
+character (`glyphs`, read through pdfium), with a character map of its
+own; where the PDF's program does not serve (not embedded, a character it
+cannot map back), from the face's installed file: the one fontconfig (the
+library LibreOffice finds its faces with) names for the PDF's font, by its
+PostScript name, subset to the characters used. Either way PostScript
+(cubic) curves become TrueType's quadratic ones.
 
 A face that cannot be embedded (not found here, a character it lacks, a
 licence that forbids embedding) is referenced by its name alone; `why`
@@ -19,6 +22,7 @@ import io
 import shutil
 import subprocess
 
+from quillmark_cli.output.ofd import glyphs
 from quillmark_cli.output.ofd.resources import FontResource
 
 FC_LIST_SECONDS = 20
@@ -40,6 +44,10 @@ class Embedded:
 def embed(identifier, font):
     """The Embedded face for `font` (a pages.Font) under ID `identifier`."""
     resource = FontResource(identifier, font.name, font.family or font.name)
+    if font.outlines is not None:
+        resource.bold, resource.italic = font.outlines.bold, font.outlines.italic
+        resource.file_name = "font_%d.ttf" % identifier
+        return Embedded(resource, _built(font.name, font.family or font.name, font.outlines))
     path = installed_faces().get(_face_name(font.name)) if installed_faces() else None
     if path is None:
         return Embedded(resource, why="its face is not installed here")
@@ -115,6 +123,52 @@ def _subset(place, characters):
     stream = io.BytesIO()
     face.save(stream)
     return stream.getvalue()
+
+
+def _built(name, family, outlines):
+    """A TrueType face of the outlines' glyphs, each mapped from its character."""
+    from fontTools.fontBuilder import FontBuilder
+    from fontTools.pens.cu2quPen import Cu2QuPen
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+
+    names = {character: "uni%04X" % ord(character) for character in outlines.glyphs}
+    order = [".notdef"] + sorted(names.values())
+    builder = FontBuilder(int(glyphs.EM), isTTF=True)
+    builder.setupGlyphOrder(order)
+    builder.setupCharacterMap({ord(character): glyph for character, glyph in names.items()})
+    drawn, metrics = {".notdef": TTGlyphPen(None).glyph()}, {".notdef": (int(glyphs.EM) // 2, 0)}
+    for character, (advance, contours) in outlines.glyphs.items():
+        pen = TTGlyphPen(None)
+        _draw(Cu2QuPen(pen, CURVE_TOLERANCE), contours)
+        glyph = pen.glyph()
+        glyph.recalcBounds(None)
+        drawn[names[character]] = glyph
+        metrics[names[character]] = (round(advance), getattr(glyph, "xMin", 0))
+    builder.setupGlyf(drawn)
+    builder.setupHorizontalMetrics(metrics)
+    ascent, descent = round(outlines.ascent), round(outlines.descent)
+    builder.setupHorizontalHeader(ascent=ascent, descent=descent)
+    postscript = "".join(c for c in name if c.isascii() and c.isalnum() or c == "-")[:63] or "Face"
+    builder.setupNameTable({"familyName": family, "styleName": "Bold" if outlines.bold else "Regular",
+                            "psName": postscript})
+    builder.setupOS2(sTypoAscender=ascent, sTypoDescender=descent, usWinAscent=max(ascent, 0),
+                     usWinDescent=max(-descent, 0), usWeightClass=700 if outlines.bold else 400, fsType=0)
+    builder.setupPost()
+    stream = io.BytesIO()
+    builder.save(stream)
+    return stream.getvalue()
+
+
+def _draw(pen, contours):
+    for contour in contours:
+        for kind, points in contour:
+            if kind == "move":
+                pen.moveTo(points[0])
+            elif kind == "line":
+                pen.lineTo(points[0])
+            else:
+                pen.curveTo(*points)
+        pen.closePath()
 
 
 def _to_truetype(face):

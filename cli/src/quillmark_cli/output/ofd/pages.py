@@ -19,6 +19,8 @@ from typing import List, Optional, Tuple
 import pypdfium2 as pdfium
 import pypdfium2.raw as raw
 
+from quillmark_cli.output.ofd import glyphs
+
 MM_PER_POINT = 25.4 / 72  # PDF's unit, the point, in OFD's, the millimetre
 RENDER_PIXELS = 1200  # the largest side an image is rendered at, in pixels, with its mask applied
 
@@ -26,7 +28,7 @@ RENDER_PIXELS = 1200  # the largest side an image is rendered at, in pixels, wit
 @dataclass
 class Run:
     """Characters on one baseline in one font, size and colour."""
-    font: int  # the PDF's font, as a key into `Pages.fonts`
+    font: str  # the PDF's font, as a key into `Pages.fonts`
     size: float  # mm
     colour: Tuple[int, int, int]
     y: float  # the baseline, mm from the top
@@ -63,8 +65,11 @@ class Page:
 class Font:
     name: str  # the base font name, without a subset's tag
     family: str
-    data: Optional[bytes]  # the embedded program, when the PDF has one
     characters: set = field(default_factory=set)
+    handle: object = None  # pdfium's, on the page being read
+    # The glyphs, read from the PDF's program page by page while the page is
+    # open; None where it has none that serves.
+    outlines: Optional[glyphs.Outlines] = field(default_factory=glyphs.Outlines)
 
 
 @dataclass
@@ -104,6 +109,10 @@ def _page(document, index, fonts):
         text_page = page.get_textpage()
         try:
             result.runs = _runs(text_page, place, fonts)
+            for key in {run.font for run in result.runs}:
+                font = fonts[key]
+                if font.outlines is not None:
+                    font.outlines = glyphs.read(font.handle, font.characters, font.outlines)
         finally:
             text_page.close()
         for handle, matrix in _objects(page.raw, raw.FPDFPage_CountObjects, raw.FPDFPage_GetObject, _IDENTITY):
@@ -191,20 +200,17 @@ def _runs(text_page, place, fonts):
 
 
 def _font(text_object, fonts):
+    """The key of the text object's font: its name in the PDF, a subset's
+    tag included, which tells the PDF's fonts apart."""
     font = raw.FPDFTextObj_GetFont(text_object)
-    key = ctypes.cast(font, ctypes.c_void_p).value
+    key = _string(raw.FPDFFont_GetBaseFontName, font)
     if key not in fonts:
-        base = _string(raw.FPDFFont_GetBaseFontName, font)
-        name = base.split("+", 1)[1] if len(base) > 7 and base[6] == "+" else base
-        family = _string(raw.FPDFFont_GetFamilyName, font) or name
-        data = None
-        if raw.FPDFFont_GetIsEmbedded(font):
-            size = ctypes.c_size_t()
-            raw.FPDFFont_GetFontData(font, None, 0, size)
-            buffer = (ctypes.c_ubyte * size.value)()
-            if size.value and raw.FPDFFont_GetFontData(font, buffer, size.value, size):
-                data = bytes(buffer)
-        fonts[key] = Font(name, family, data)
+        name = key.split("+", 1)[1] if len(key) > 7 and key[6] == "+" else key
+        # pdfium names the face it stands in for a font the PDF does not embed.
+        embedded = raw.FPDFFont_GetIsEmbedded(font)
+        family = (_string(raw.FPDFFont_GetFamilyName, font) if embedded else "") or name
+        fonts[key] = Font(name, family)
+    fonts[key].handle = font  # this page's, valid while it is open
     return key
 
 
