@@ -12,8 +12,6 @@ aloud the text where it is shown.
 
 from lxml import etree
 
-from quillmark_cli.output.ofd.pages import _number
-
 NAMESPACE = "http://www.ofdspec.org/2016"
 _OFD = "{%s}" % NAMESPACE
 # A text object's boundary reaches from above the tallest glyph to below
@@ -31,8 +29,14 @@ def element(parent, name, attributes=None, text=None):
     return made
 
 
+def number(value):
+    """A length as OFD writes it: millimetres to a thousandth, no trailing zeros."""
+    text = ("%.3f" % value).rstrip("0").rstrip(".")
+    return "0" if text in ("-0", "") else text
+
+
 def box(values):
-    return " ".join(_number(value) for value in values)
+    return " ".join(number(value) for value in values)
 
 
 def colour(value):
@@ -58,7 +62,7 @@ def page_content(page, fonts, image_ids, identifiers):
 
 
 def _path(layer, path, identifiers):
-    attributes = {"ID": str(identifiers.next()), "Boundary": box(path.box), "LineWidth": _number(path.width),
+    attributes = {"ID": str(identifiers.next()), "Boundary": box(path.box), "LineWidth": number(path.width),
                   "Stroke": "true" if path.stroke else "false", "Fill": "true" if path.fill else "false"}
     if path.even_odd:
         attributes["Rule"] = "Even-Odd"
@@ -67,7 +71,8 @@ def _path(layer, path, identifiers):
         element(made, "FillColor", {"Value": colour(path.fill)})
     if path.stroke:
         element(made, "StrokeColor", {"Value": colour(path.stroke)})
-    element(made, "AbbreviatedData", text=path.data)
+    element(made, "AbbreviatedData", text=" ".join(
+        " ".join([letter] + ["%s %s" % (number(x), number(y)) for x, y in points]) for letter, points in path.segments))
 
 
 def _text(layer, run, font_id, identifiers):
@@ -76,11 +81,12 @@ def _text(layer, run, font_id, identifiers):
     right = max(xs) + run.size
     top = run.y - run.size * ASCENT
     height = run.size * (ASCENT + DESCENT)
-    made = element(layer, "TextObject", {"ID": str(identifiers.next()), "Boundary": box((left, top, right - left, height)),
-                                         "Font": str(font_id), "Size": _number(run.size)})
+    made = element(layer, "TextObject", {"ID": str(identifiers.next()),
+                                         "Boundary": box((left, top, right - left, height)),
+                                         "Font": str(font_id), "Size": number(run.size)})
     if run.colour != (0, 0, 0):
         element(made, "FillColor", {"Value": colour(run.colour)})
-    attributes = {"X": _number(xs[0] - left), "Y": _number(run.y - top)}
+    attributes = {"X": number(xs[0] - left), "Y": number(run.y - top)}
     if len(xs) > 1:
-        attributes["DeltaX"] = " ".join(_number(after - before) for before, after in zip(xs, xs[1:]))
+        attributes["DeltaX"] = " ".join(number(after - before) for before, after in zip(xs, xs[1:]))
     element(made, "TextCode", attributes, "".join(text for text, _ in run.characters))

@@ -81,6 +81,9 @@ def public_res(fonts):
         listed = element(root, "Fonts")
         for font in fonts:
             attributes = {"ID": str(font.identifier), "FontName": font.name, "FamilyName": font.family}
+            for flag, value in (("Bold", font.bold), ("Italic", font.italic)):
+                if value:
+                    attributes[flag] = "true"
             made = element(listed, "Font", attributes)
             if font.file_name:
                 element(made, "FontFile", text=font.file_name)

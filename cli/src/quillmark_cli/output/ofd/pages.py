@@ -38,7 +38,7 @@ class Run:
 @dataclass
 class Path:
     box: Tuple[float, float, float, float]  # x, y, width, height in mm
-    data: str  # OFD's abbreviated path data, relative to the box
+    segments: list  # (letter, points): M, L, B (a cubic curve) or C (close), relative to the box
     stroke: Optional[Tuple[int, int, int]]  # None when not stroked
     fill: Optional[Tuple[int, int, int]]  # None when not filled
     width: float  # the line's width in mm
@@ -250,35 +250,30 @@ def _path(handle, matrix, place):
     top = min(y for _, y in points) - margin
     right = max(x for x, _ in points) + margin
     bottom = max(y for _, y in points) + margin
-    return Path((left, top, right - left, bottom - top), _path_data(points, letters, left, top),
+    return Path((left, top, right - left, bottom - top), _segments(points, letters, left, top),
                 _colour(raw.FPDFPageObj_GetStrokeColor, handle) if stroked.value else None,
                 _colour(raw.FPDFPageObj_GetFillColor, handle) if fill_mode.value != raw.FPDF_FILLMODE_NONE else None,
                 line, fill_mode.value == raw.FPDF_FILLMODE_ALTERNATE)
 
 
-def _path_data(points, letters, left, top):
-    words, index = [], 0
+def _segments(points, letters, left, top):
+    """The path as OFD draws it: (letter, points) with M for a move, L for
+    a line, B for a cubic curve's three points, C to close; the points
+    relative to the box."""
+    segments, index = [], 0
     while index < len(points):
         kind, closes = letters[index]
         if kind == raw.FPDF_SEGMENT_BEZIERTO and index + 2 < len(points):
-            words.append("B " + " ".join("%s %s" % (_number(x - left), _number(y - top))
-                                         for x, y in points[index:index + 3]))
+            segments.append(("B", [(x - left, y - top) for x, y in points[index:index + 3]]))
             closes = letters[index + 2][1]
             index += 3
         else:
             x, y = points[index]
-            words.append("%s %s %s" % (_SEGMENT_LETTERS.get(kind, "L"), _number(x - left), _number(y - top)))
+            segments.append((_SEGMENT_LETTERS.get(kind, "L"), [(x - left, y - top)]))
             index += 1
         if closes:
-            words.append("C")
-    return " ".join(words)
-
-
-def _number(value):
-    """A length as OFD writes it: millimetres to a thousandth, no trailing zeros."""
-    text = "%.3f" % value
-    text = text.rstrip("0").rstrip(".")
-    return "0" if text in ("-0", "") else text
+            segments.append(("C", []))
+    return segments
 
 
 def _colour(function, handle):

@@ -39,7 +39,6 @@ class FontResource:
 class ImageResource:
     identifier: int
     file_name: str
-    data: bytes = b""
 
 
 @dataclass
