@@ -4,13 +4,11 @@ references sound, and the package read back by easyofd, a reader the team
 did not write: the PDF's pages, their text, the red line and the seal, the
 faces embedded and referenced, the metadata and the outline. And the bad
 cases as the PDF has them: what LibreOffice wrote that is no PDF, a face
-that cannot be embedded, an interrupt."""
+that cannot be embedded (an interrupt: tests/test_pdf_rendering.py)."""
 
 import io
 import os
 import shutil
-import signal
-import subprocess
 import sys
 from types import SimpleNamespace
 
@@ -18,7 +16,7 @@ import pytest
 
 from ofd_package import Package, ReadBack, ink_difference, pdf_pages, red, rendered_pages, shifted
 from test_cli import EXAMPLES
-from test_pdf_rendering import DEADLINE, RENDERS, command, fake, gone, messages, one_line, titled  # noqa: F401
+from test_pdf_rendering import RENDERS, command, fake, one_line, titled  # noqa: F401
 
 needs_libreoffice = pytest.mark.skipif(not RENDERS, reason="LibreOffice renders the pages OFD is written from")
 INPUTS = sorted(EXAMPLES.glob("*.md")) + sorted(path for path in EXAMPLES.glob("*.json")
@@ -187,21 +185,6 @@ class TestCommandLine:
         assert one_line(done.stderr) == "%s: cannot write OFD: cannot read LibreOffice's PDF: Failed to load " \
                                         "document (PDFium: Data format error)" % source
         assert not (tmp_path / "甲.ofd").exists()
-
-    @pytest.mark.parametrize("signum", [signal.SIGINT, signal.SIGTERM])
-    def test_an_interrupt_leaves_no_partial_ofd(self, fake, tmp_path, signum):
-        inputs = titled(tmp_path, "甲", "乙")
-        fake.act(start="hang")
-        process = subprocess.Popen([sys.executable, "-m", "quillmark_cli", *map(str, inputs), "--to", "ofd", "-d",
-                                    str(tmp_path / "out"), "-j", "1"], cwd=str(tmp_path), env=fake.env,
-                                   stderr=subprocess.PIPE, text=True)
-        fake.wait_for_hang(process)
-        process.send_signal(signum)
-        _, errors = process.communicate(timeout=DEADLINE)
-        assert process.returncode == 128 + signum, errors
-        assert messages(errors) == ["quillmark: interrupted: converted 0 of 2 documents into %s" % (tmp_path / "out")]
-        assert all(gone(pid) for pid in fake.hung_pids())
-        assert list(fake.tmp.iterdir()) == [] and not (tmp_path / "out").exists()
 
     @needs_libreoffice
     def test_the_faces_come_from_the_pdf_not_from_the_faces_installed(self, tmp_path):
