@@ -178,6 +178,22 @@ class TestCommandLine:
         package = Package((tmp_path / "notice.ofd").read_bytes())
         assert package.schema_errors() == {} and package.info("Title") == "关于开展2026年度安全生产检查工作的通知"
 
+    @needs_libreoffice
+    def test_a_long_document_keeps_every_page_and_its_text(self, tmp_path):
+        long = (EXAMPLES / "notice.md").read_text(encoding="utf-8") + "".join(
+            "\n\n## 第%d节\n\n%s" % (n, "安全生产检查工作的有关事项。" * 60) for n in range(30))
+        (tmp_path / "long.md").write_text(long, encoding="utf-8")
+        for target in ("long.pdf", "long.ofd"):
+            done = command("long.md", "-o", target, env=os.environ, cwd=tmp_path)
+            assert done.returncode == 0, done.stderr
+        package = Package((tmp_path / "long.ofd").read_bytes())
+        pages = pdf_pages((tmp_path / "long.pdf").read_bytes())
+        assert len(package.page_paths()) == len(pages) > 15
+        assert package.schema_errors() == {} and package.integrity_errors() == []
+        for number, (text, _) in enumerate(pages):
+            shown = "".join(code.text or "" for code in package.page_objects(number, "TextCode"))
+            assert sorted("".join(shown.split())) == sorted(text), number
+
     def test_a_pdf_libreoffice_wrote_that_cannot_be_read_is_one_line(self, fake, tmp_path):
         source, = titled(tmp_path, "甲")  # the stand-in writes a PDF with no pages
         done = command(source, "-o", tmp_path / "甲.ofd", env=fake.env, cwd=tmp_path)
