@@ -216,17 +216,17 @@ class TestCommandLine:
         assert len(package.fonts()) >= 2 and all(data for _, data in package.fonts().values())
 
 
-def pdf_with_a_face_neither_embedded_nor_installed():
+def pdf_with_a_face_not_embedded(name="NoSuchFace-Regular"):
     """A page of text in a TrueType font the PDF names but does not embed."""
     content = b"BT /F1 24 Tf 72 720 Td (Hello OFD) Tj ET"
     objects = [
         b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.3 841.9] /Resources << /Font << /F1 4 0 R >> >> "
         b"/Contents 5 0 R >>",
-        b"<< /Type /Font /Subtype /TrueType /BaseFont /NoSuchFace-Regular /FirstChar 32 /LastChar 126 /Widths ["
+        b"<< /Type /Font /Subtype /TrueType /BaseFont /%s /FirstChar 32" % name.encode() + b" /LastChar 126 /Widths ["
         + b" ".join([b"600"] * 95) + b"] /FontDescriptor 6 0 R >>",
         b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
-        b"<< /Type /FontDescriptor /FontName /NoSuchFace-Regular /Flags 32 /FontBBox [0 -200 1000 900] "
+        b"<< /Type /FontDescriptor /FontName /%s" % name.encode() + b" /Flags 32 /FontBBox [0 -200 1000 900] "
         b"/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>"]
     data, offsets = b"%PDF-1.4\n", []
     for number, body in enumerate(objects, 1):
@@ -241,10 +241,26 @@ def pdf_with_a_face_neither_embedded_nor_installed():
 def test_a_face_that_cannot_be_embedded_is_said_and_referenced_by_name():
     from quillmark_cli.output.ofd.convert import to_ofd
 
-    written = to_ofd(pdf_with_a_face_neither_embedded_nor_installed())
+    written = to_ofd(pdf_with_a_face_not_embedded())
     assert written.notes == ["the font NoSuchFace-Regular is not embedded in the OFD (its face is not installed "
                              "here): it is referenced by name"]
     package = Package(written.data)
     assert package.fonts() == {"1": ("NoSuchFace-Regular", None)}
     assert package.schema_errors() == {} and package.integrity_errors() == []
     assert package.page_objects(0, "TextCode")[0].text == "Hello OFD"
+
+
+def test_a_face_the_pdf_does_not_embed_is_taken_from_its_installed_file():
+    from fontTools.ttLib import TTFont
+
+    from quillmark_cli.output.ofd.convert import to_ofd
+    from quillmark_cli.output.ofd.installed_faces import installed_faces
+
+    if "FandolFang-Regular" not in (installed_faces() or {}):
+        pytest.skip("FandolFang is not installed (scripts/install-fonts)")
+    written = to_ofd(pdf_with_a_face_not_embedded("FandolFang-Regular"))
+    assert written.notes == []
+    (name, data), = Package(written.data).fonts().values()
+    face = TTFont(io.BytesIO(data))
+    assert name == "FandolFang-Regular" and "glyf" in face and "CFF " not in face  # its curves made TrueType's
+    assert {ord(c) for c in "Hello OFD"} <= set(face.getBestCmap()) and len(face.getGlyphOrder()) < 20
