@@ -80,6 +80,10 @@ class TestTheDocx:
             assert response.status_code == 200 and response.headers["content-type"] == DOCX, accept
         refused = client.post("/api/convert", content=data, headers=dict(JSON, Accept="text/html"))
         assert refused.status_code == 406 and refused.json()["error"] == "not-acceptable"
+        assert "application/ofd" in refused.json()["message"]
+        # OFD is rendered, and there is no LibreOffice here.
+        ofd = client.post("/api/convert", content=data, headers=dict(JSON, Accept="application/ofd"))
+        assert ofd.status_code == 503 and ofd.json()["error"] == "no-renderer"
 
 
 FRONT_MATTER_NUMBER = b"""---
