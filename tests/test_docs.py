@@ -51,17 +51,21 @@ def test_the_example_runs(language, code, tmp_path):
     else:
         assert language == "sh"
         if not RENDERS:
-            code = "\n".join(line for line in code.splitlines() if ".pdf" not in line)
+            code = "\n".join(line for line in code.splitlines() if ".pdf" not in line and ".ofd" not in line)
         command = ["bash", "-e", "-u", "-o", "pipefail", "-c", code]
     env = dict(os.environ, PATH=os.path.dirname(sys.executable) + os.pathsep + os.environ["PATH"])
     done = subprocess.run(command, cwd=str(tmp_path), env=env, capture_output=True, text=True, timeout=600)
     assert done.returncode == 0, done.stderr
     assert "Traceback" not in done.stderr
-    written = [path for path in tmp_path.rglob("*") if path.suffix in (".docx", ".pdf")]
+    written = [path for path in tmp_path.rglob("*") if path.suffix in (".docx", ".pdf", ".ofd")]
     assert written, "the example wrote nothing"
     for path in written:
         if path.suffix == ".docx":
             assert_schema_valid(path.read_bytes())
+        elif path.suffix == ".ofd":
+            from ofd_package import Package
+
+            assert Package(path.read_bytes()).schema_errors() == {}
         else:
             assert path.read_bytes().startswith(b"%PDF")
 

@@ -274,11 +274,12 @@ def test_only_fonts_not_installed_are_stood_in_for():
 
 
 class TestSignals:
-    @pytest.mark.parametrize("signum", [signal.SIGINT, signal.SIGTERM, signal.SIGHUP])
-    def test_an_interrupt_ends_libreoffice_and_leaves_nothing(self, fake, tmp_path, signum):
+    @pytest.mark.parametrize("signum, kind", [(signal.SIGINT, "pdf"), (signal.SIGTERM, "pdf"),
+                                              (signal.SIGHUP, "pdf"), (signal.SIGINT, "ofd")])
+    def test_an_interrupt_ends_libreoffice_and_leaves_nothing(self, fake, tmp_path, signum, kind):
         inputs = titled(tmp_path, "甲", "乙", "丙")
         fake.act(start="hang")
-        process = subprocess.Popen([sys.executable, "-m", "quillmark_cli", *map(str, inputs), "--to", "pdf", "-d",
+        process = subprocess.Popen([sys.executable, "-m", "quillmark_cli", *map(str, inputs), "--to", kind, "-d",
                                     str(tmp_path / "out"), "-j", "1"], cwd=str(tmp_path), env=fake.env,
                                    stderr=subprocess.PIPE, text=True)
         fake.wait_for_hang(process)

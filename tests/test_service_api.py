@@ -93,6 +93,10 @@ class TestTheDocx:
             assert response.status_code == 200 and response.headers["content-type"] == DOCX, accept
         refused = client.post("/api/convert", content=data, headers=dict(JSON, Accept="text/html"))
         assert refused.status_code == 406 and refused.json()["error"] == "not-acceptable"
+        assert "application/ofd" in refused.json()["message"]
+        # OFD is rendered, and there is no LibreOffice here.
+        ofd = client.post("/api/convert", content=data, headers=dict(JSON, Accept="application/ofd"))
+        assert ofd.status_code == 503 and ofd.json()["error"] == "no-renderer"
 
 
 FRONT_MATTER_NUMBER = b"""---
@@ -210,9 +214,9 @@ class TestRefusals:
         response = client.post("/api/docx", content=b"# x\n", headers=headers)
         assert response.status_code == 415 and response.json()["error"] == "unsupported-media-type"
 
-    def test_pdf_png_and_preview_without_libreoffice_are_503_but_problems_still_422(self, client):
+    def test_pdf_ofd_png_and_preview_without_libreoffice_are_503_but_problems_still_422(self, client):
         data = (EXAMPLES / "notice.md").read_bytes()
-        for path in ("/api/pdf", "/api/png", "/api/preview"):
+        for path in ("/api/pdf", "/api/ofd", "/api/png", "/api/preview"):
             response = client.post(path, content=data, headers=MARKDOWN)
             assert response.status_code == 503 and response.json()["error"] == "no-renderer", path
             assert client.post(path, content=FRONT_MATTER_NUMBER, headers=MARKDOWN).status_code == 422

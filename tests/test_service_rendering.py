@@ -80,6 +80,19 @@ def test_the_pdf_has_the_pages_of_the_command_s(client, tmp_path):
     assert ours == page_texts((tmp_path / "notice.pdf").read_bytes(), tmp_path)
 
 
+def test_the_ofd_has_the_pdf_s_pages(client):
+    from ofd_package import Package, pdf_pages
+
+    response = client.post("/api/ofd", content=NOTICE, headers=MARKDOWN)
+    assert response.status_code == 200 and response.headers["content-type"] == "application/ofd"
+    assert response.headers["content-disposition"].startswith('attachment; filename="output.ofd"')
+    package = Package(response.content)
+    assert package.schema_errors() == {} and package.integrity_errors() == []
+    pdf = pdf_pages(client.post("/api/pdf", content=NOTICE, headers=MARKDOWN).content)
+    assert len(package.page_paths()) == len(pdf) == 2
+    assert package.info("Title") == "关于开展2026年度安全生产检查工作的通知"
+
+
 def test_pages_as_png_and_the_preview(client):
     second = client.post("/api/png?page=2&dpi=50", content=NOTICE, headers=MARKDOWN)
     assert second.status_code == 200 and second.headers["content-type"] == "image/png"

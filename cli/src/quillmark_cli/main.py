@@ -1,5 +1,5 @@
 """quillmark: convert JSON or Markdown documents into .docx packages, or into
-PDF through LibreOffice.
+PDF through LibreOffice, or into OFD, the same pages.
 
 Exit status: 0 when every input was converted, 2 when an input (or the
 command line) was bad, 1 when the generator, the file system or LibreOffice
@@ -48,7 +48,7 @@ def positive_seconds(text):
 def parse_arguments(argv):
     parser = argparse.ArgumentParser(
         prog="quillmark",
-        description="Convert JSON or Markdown documents into Word (.docx) packages, or into PDF. "
+        description="Convert JSON or Markdown documents into Word (.docx) packages, or into PDF or OFD. "
                     "With no INPUT, the bundled example, an official notice, is converted into output.docx.",
         epilog="'quillmark serve' starts the web editor and the HTTP API (quillmark serve --help); a file named "
                "serve is ./serve. Exit status: 0 when every input was converted, 2 for bad input or usage, 1 when "
@@ -63,12 +63,14 @@ def parse_arguments(argv):
     target.add_argument("-o", "--output",
                         help="where to write the package: a file, - for standard output, or a directory "
                              "(an existing one, or a name ending in /) to write INPUT-NAME.docx into "
-                             "(default: its own name, output.docx, here); a name ending in .pdf means --to pdf")
+                             "(default: its own name, output.docx, here); a name ending in .pdf or .ofd means --to pdf "
+                             "or --to ofd")
     target.add_argument("-d", "--output-dir",
-                        help="write each INPUT's package into this directory as INPUT-NAME.docx (or .pdf)")
-    parser.add_argument("--to", choices=("docx", "pdf"),
-                        help="what to write: the Word package, or a PDF of it rendered by LibreOffice, which must "
-                             "be installed (default: pdf when -o names a .pdf file, else docx)")
+                        help="write each INPUT's package into this directory as INPUT-NAME.docx (or .pdf, .ofd)")
+    parser.add_argument("--to", choices=("docx", "pdf", "ofd"),
+                        help="what to write: the Word package, a PDF of it rendered by LibreOffice, which must "
+                             "be installed, or the same pages as OFD (GB/T 33190) (default: pdf or ofd when -o "
+                             "names a .pdf or .ofd file, else docx)")
     parser.add_argument("-t", "--template",
                         help="a JSON template used instead of the inputs' own templates")
     markdown = parser.add_mutually_exclusive_group()
@@ -95,13 +97,13 @@ def parse_arguments(argv):
         parser.error("standard input (-) can be read only once")
     if args.print_json and len(args.inputs) != 1:
         parser.error("--print-json takes exactly one INPUT")
+    named = os.path.splitext(args.output)[1].lower() if args.output not in (None, DASH) else ""
     if args.pdf_a:
-        if args.to == "docx" or (args.to is None and args.output is not None and args.output != DASH
-                                 and os.path.splitext(args.output)[1].lower() == ".docx"):
-            parser.error("--pdf-a writes PDF; it cannot go with .docx output")
+        if args.to in ("docx", "ofd") or (args.to is None and named in (".docx", ".ofd")):
+            parser.error("--pdf-a writes PDF; it cannot go with .%s output" % (args.to or named[1:]))
         args.to = "pdf"
     if args.to is None:
-        args.to = "pdf" if args.output is not None and args.output.lower().endswith(".pdf") else "docx"
+        args.to = named[1:] if named in (".pdf", ".ofd") else "docx"
     return args
 
 
@@ -171,7 +173,7 @@ def run(args, report):
     from quillmark_cli.planning import BUNDLED_EXAMPLE, PlanError, ReadFile, check, front_matter_templates, plan
 
     renderer = None
-    if args.to == "pdf":
+    if args.to in ("pdf", "ofd"):
         from quillmark_cli.output.pdf.program import INSTALL_HINT, find_libreoffice
 
         renderer = find_libreoffice()
@@ -259,7 +261,8 @@ def _render_and_write(to_render, renderer, workers, args, report, directory):
                 report.advance()
             return max(statuses)
     rendering = Rendering(renderer, workers, args.pdf_a, args.pdf_timeout)
-    return render_and_write(to_render, rendering, report, directory, to_pdf=args.to == "pdf")
+    return render_and_write(to_render, rendering, report, directory, to_pdf=args.to == "pdf",
+                            to_ofd=args.to == "ofd")
 
 
 def _bare(args):

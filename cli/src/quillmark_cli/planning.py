@@ -23,7 +23,7 @@ BUNDLED_EXAMPLE = Path(__file__).parent / "example" / "notice.md"
 
 # The generator names its File itself; an input without a name of its own
 # (the bundled example, standard input) is written under that name, which is
-# this one (with .pdf for PDF output).
+# this one (with .pdf or .ofd for PDF or OFD output).
 OWN_NAME = "output.docx"
 
 
@@ -65,7 +65,7 @@ def output_target(output):
 def plan(inputs, output, output_dir, example, suffix=".docx"):
     """The jobs for `inputs` (paths, or "-" for standard input), or the
     bundled `example` when there are none; `suffix` is the written files'
-    (.docx or .pdf)."""
+    (.docx, .pdf or .ofd)."""
     sources = [(example, "bundled example", False)] if not inputs else [
         (STDIN, "standard input", False) if p == DASH else (Path(p), p, True) for p in inputs]
     target = output_target(output) if output is not None else None

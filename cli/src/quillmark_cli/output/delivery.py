@@ -74,21 +74,26 @@ def write(job, outcome, report, directory):
     return OK
 
 
-def render_and_write(converted, rendering, report, directory, to_pdf=True):
+def render_and_write(converted, rendering, report, directory, to_pdf=True, to_ofd=False):
     """Renders the converted packages to PDF (`rendering`, a Rendering) and
     writes each as it comes, in order; the worst status. Each document
     counts as processed once its PDF is written or has failed. A package
     whose record block must fall on an even page is rendered until it does
     (see pagination); without `to_pdf`, the packages are written, not their
-    PDFs, and only those are rendered."""
+    PDFs, and only those are rendered. With `to_ofd`, each PDF is written
+    as OFD, the same pages (see output/ofd)."""
     from quillmark_cli.output.pdf.faults import RenderError
 
-    status, noted = OK, not to_pdf
+    what = "OFD" if to_ofd else "PDF"
+    to_pdf = to_pdf or to_ofd
+    status, noted, said = OK, not to_pdf, set()
     try:
         for (job, outcome), pdf, stand_ins in _rendered(converted, rendering, to_pdf):
             signals.checkpoint()
+            if not isinstance(pdf, RenderError) and to_ofd:
+                pdf = _as_ofd(pdf, report, said)
             if isinstance(pdf, RenderError):
-                report.line(job.name, "cannot write PDF: %s" % pdf if to_pdf else
+                report.line(job.name, "cannot write %s: %s" % (what, pdf) if to_pdf else
                             "cannot count its pages (template.page.record_block: even): %s" % pdf)
                 status = FAILED_STATUS
             else:
@@ -100,9 +105,26 @@ def render_and_write(converted, rendering, report, directory, to_pdf=True):
                 status = max(status, write(job, outcome, report, directory))
             report.advance()
     except RenderError as error:
-        report.command("cannot write PDF: %s" % error)
+        report.command("cannot write %s: %s" % (what, error))
         return FAILED_STATUS
     return status
+
+
+def _as_ofd(pdf, report, said):
+    """The PDF as an OFD package, or a RenderError saying why it cannot be
+    one; each face that cannot be embedded is said once a run."""
+    from quillmark_cli.output.ofd.convert import OFDError, to_ofd
+    from quillmark_cli.output.pdf.faults import RenderError
+
+    try:
+        ofd = to_ofd(pdf)
+    except OFDError as error:
+        return RenderError(str(error))
+    for note in ofd.notes:
+        if note not in said:
+            said.add(note)
+            report.note(note)
+    return ofd.data
 
 
 def _rendered(converted, rendering, to_pdf):

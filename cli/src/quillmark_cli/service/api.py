@@ -1,7 +1,7 @@
 """The HTTP API: a Markdown notice (text/markdown) or a JSON description
-(application/json) in; the .docx, the PDF, one page as PNG, or the page
-preview out. The format is chosen by the path (/api/docx, /api/pdf,
-/api/png), or on /api/convert by the Accept header. Problems are 422 with
+(application/json) in; the .docx, the PDF, the OFD, one page as PNG, or the
+page preview out. The format is chosen by the path (/api/docx, /api/pdf,
+/api/ofd, /api/png), or on /api/convert by the Accept header. Problems are 422 with
 each problem's place and the command's message; errors are JSON with an
 `error` code and a `message`."""
 
@@ -23,7 +23,8 @@ from quillmark_cli.service.rendering.renderer import RenderError, RenderFailed
 DOCX = "application/vnd.openxmlformats-officedocument.wordprocessingml.document"
 PDF = "application/pdf"
 PNG = "image/png"
-FORMATS = {DOCX: "docx", PDF: "pdf", PNG: "png"}
+OFD = "application/ofd"
+FORMATS = {DOCX: "docx", PDF: "pdf", OFD: "ofd", PNG: "png"}
 DEFAULT_DPI, MIN_DPI, MAX_DPI = 96, 24, 300
 PREVIEW_PAGES = 30  # drawn for the preview; a longer document says how many it has
 # Warnings go with a download in this header, as JSON in ASCII, up to this size.
@@ -159,6 +160,20 @@ async def pdf(request):
     return _download(await _pdf(request, converted), PDF, _named(converted.file_name, ".pdf"), converted.warnings)
 
 
+async def ofd(request):
+    """The PDF's pages as OFD; a face that cannot be embedded is a warning."""
+    from quillmark_cli.output.ofd.convert import OFDError, to_ofd
+
+    converted = await _converted(request)
+    document = await _pdf(request, converted)
+    try:
+        written = await run_in_threadpool(to_ofd, document)
+    except OFDError as problem:
+        raise RenderError(str(problem)) from None
+    warnings = converted.warnings + [{"line": None, "message": note} for note in written.notes]
+    return _download(written.data, OFD, _named(converted.file_name, ".ofd"), warnings)
+
+
 async def png(request):
     page = _integer(request, "page", 1, 1, 10000)
     dpi = _integer(request, "dpi", DEFAULT_DPI, MIN_DPI, MAX_DPI)
@@ -197,7 +212,7 @@ def _accepted(header):
 
 
 async def convert(request):
-    return await {"docx": docx, "pdf": pdf, "png": png}[_accepted(request.headers.get("accept"))](request)
+    return await {"docx": docx, "pdf": pdf, "ofd": ofd, "png": png}[_accepted(request.headers.get("accept"))](request)
 
 
 async def preview(request):

@@ -24,6 +24,7 @@ from quillmark_cli.service.settings import Settings
 DOCUMENT_ROUTES = (
     ("/api/docx", api.docx),
     ("/api/pdf", api.pdf),
+    ("/api/ofd", api.ofd),
     ("/api/png", api.png),
     ("/api/convert", api.convert),
     ("/api/preview", api.preview),

@@ -102,17 +102,19 @@ def description():
                 _FAILURES, **{"200": _binary(docx, "the package, byte for byte what the command writes")})),
             "/api/pdf": _document_operation("The PDF, rendered by LibreOffice", dict(
                 _RENDER_FAILURES, **{"200": _binary("application/pdf", "the PDF")})),
+            "/api/ofd": _document_operation("The PDF's pages as OFD (GB/T 33190), fonts embedded", dict(
+                _RENDER_FAILURES, **{"200": _binary("application/ofd", "the OFD package")})),
             "/api/png": _document_operation("One page as a PNG image", dict(
                 _RENDER_FAILURES, **{"200": _binary("image/png", "the page")}), [
                 {"name": "page", "in": "query", "schema": {"type": "integer", "minimum": 1, "default": 1},
                  "description": "the page, counted from 1"}, _DPI]),
             "/api/convert": _document_operation(
-                "The format the Accept header prefers: the .docx (also for */* or no Accept), the PDF, or the "
-                "first page as PNG", dict(_RENDER_FAILURES, **{
+                "The format the Accept header prefers: the .docx (also for */* or no Accept), the PDF, the OFD, "
+                "or the first page as PNG", dict(_RENDER_FAILURES, **{
                     "200": {"description": "the document in the format accepted",
                             "content": {media: {"schema": {"type": "string", "format": "binary"}}
-                                        for media in (docx, "application/pdf", "image/png")}},
-                    "406": _json(_ERROR, "the Accept header names none of the three formats")}), [
+                                        for media in (docx, "application/pdf", "application/ofd", "image/png")}},
+                    "406": _json(_ERROR, "the Accept header names none of the four formats")}), [
                     {"name": "page", "in": "query", "schema": {"type": "integer", "minimum": 1, "default": 1},
                      "description": "for PNG: the page, counted from 1"}, _DPI]),
             "/api/preview": _document_operation("Every page as PNG, with the warnings (what the editor shows)", dict(

@@ -1,7 +1,7 @@
 // The editor page: the notice in CodeMirror, its pages rendered by the
 // server half a second after typing stops (one render in flight at a time;
 // an edit made meanwhile is sent when it comes back, in place of the ones
-// before it), its problems listed with their lines, and its .docx and PDF
+// before it), its problems listed with their lines, and its .docx, PDF and OFD
 // downloaded. Everything shown that came from the text or the server is set
 // as text, never as markup.
 "use strict";
@@ -28,6 +28,7 @@
   var warnings = document.getElementById("warnings");
   var warningList = document.getElementById("warning-list");
   var pdfButton = document.getElementById("download-pdf");
+  var ofdButton = document.getElementById("download-ofd");
 
   var timer = null;
   var inFlight = false;
@@ -146,8 +147,10 @@
     }
     showProblems([], []);
     if (body.error === "no-renderer") {
-      pdfButton.disabled = true;
-      pdfButton.title = body.message;
+      [pdfButton, ofdButton].forEach(function (button) {
+        button.disabled = true;
+        button.title = body.message;
+      });
       showMessage("No page preview: " + body.message + ". The .docx downloads as usual.");
       say("Checked: no problems");
       return;
@@ -274,6 +277,9 @@
   });
   pdfButton.addEventListener("click", function () {
     download("pdf", ".pdf");
+  });
+  ofdButton.addEventListener("click", function () {
+    download("ofd", ".ofd");
   });
   render();
 }());
