@@ -33,6 +33,7 @@ class Source:
     markdown_format: bool
     name: str
     reads_files: bool = True  # whether files the input names (a seal's picture, attachments) are read
+    draft: Optional[str] = None  # a draft's kind (text, docx, legacy): it becomes Markdown by recognition
 
     def read(self):
         return self.data if self.data is not None else read_file(self.path)
@@ -55,27 +56,48 @@ def is_markdown(path, input_format):
 def source_of(path, name, input_format):
     """The Source for an input (a Path or STDIN); standard input is read
     now, once."""
-    markdown_format = is_markdown(path, input_format)
+    from quillmark_cli.input.drafts.kinds import draft_kind
+
+    draft = draft_kind(path, input_format, path is STDIN)
+    markdown_format = draft is not None or is_markdown(path, input_format)
     if path is STDIN:
         if was_closed(STDIN):
             raise InputError(None, "cannot read: it is closed")
-        return Source(None, read_standard_input(), markdown_format, name)
-    return Source(path, None, markdown_format, name)
+        return Source(None, read_standard_input(), markdown_format, name, draft=draft)
+    return Source(path, None, markdown_format, name, draft=draft)
+
+
+def source_markdown(source):
+    """(the Markdown text of a Markdown input or of the Markdown a draft
+    becomes, warnings)."""
+    if source.draft is None:
+        from quillmark_cli.input.reading import decode_text
+
+        return decode_text(source.read()), []
+    from quillmark_cli.input.drafts.reading import draft_markdown
+
+    suffix = source.path.suffix.lower() if source.path is not None else ".doc"
+    text, warnings = draft_markdown(source.read(), source.draft, suffix)
+    return text, ["%s: %s" % (source.name, line) for line in warnings]
 
 
 def describe(source, template=None):
     """(the input's JSON description, warnings); `template`, a
-    CommandTemplate, is the command line's, when it gives one."""
-    raw = source.read()
+    CommandTemplate, is the command line's, when it gives one. A draft is
+    described as the Markdown its recognition writes."""
     if not source.markdown_format:
         from quillmark_cli.input.json_parsing import parse_json
 
-        return parse_json(raw), []
+        return parse_json(source.read()), []
     from quillmark_cli.input.markdown.converter import markdown_to_description
 
     base = source.path.parent if source.path is not None else Path()
     given = None if template is None else {style.name.value for style in template.model.styles}
-    return markdown_to_description(raw, source.name, base, given)
+    if source.draft is None:
+        return markdown_to_description(source.read(), source.name, base, given)
+    text, warnings = source_markdown(source)
+    description, more = markdown_to_description(text.encode("utf-8"), source.name, base, given)
+    return description, warnings + more
 
 
 def load(source, description, template=None, markdown=None):

@@ -56,9 +56,10 @@ def parse_arguments(argv):
                "(SIGINT/SIGTERM/SIGHUP).")
     parser.add_argument("inputs", nargs="*", metavar="INPUT",
                         help="a JSON or Markdown (.md) input file, or - for standard input (./- names a file)")
-    parser.add_argument("--from", dest="input_format", choices=("json", "markdown"),
-                        help="the inputs' format (default: markdown for .md and .markdown files, else json; "
-                             "needed for Markdown on standard input)")
+    parser.add_argument("--from", dest="input_format", choices=("json", "markdown", "text", "docx"),
+                        help="the inputs' format (default: by the extension: markdown for .md and .markdown, a "
+                             "draft for .txt, .docx, .docm, .dotx, .doc, .wps, .rtf and .odt, else json; needed for "
+                             "Markdown or a draft on standard input)")
     target = parser.add_mutually_exclusive_group()
     target.add_argument("-o", "--output",
                         help="where to write the package: a file, - for standard output, or a directory "
