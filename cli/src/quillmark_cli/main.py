@@ -88,6 +88,9 @@ def parse_arguments(argv):
     parser.add_argument("--print-schema", action="store_true", help="print the input's JSON Schema and exit")
     parser.add_argument("--print-json", action="store_true",
                         help="print the JSON description the INPUT became (for Markdown) instead of converting it")
+    parser.add_argument("--print-markdown", action="store_true",
+                        help="print the Markdown a draft (.docx, .doc, .txt ...) became by recognition, to correct "
+                             "and keep, instead of converting it")
     parser.add_argument("--version", action="version", version="%(prog)s " + __version__)
     args = parser.parse_args(argv)
     if len(args.inputs) > 1 and args.output_dir is None and (args.output is None or not _is_directory(args.output)):
@@ -96,6 +99,8 @@ def parse_arguments(argv):
         parser.error("standard input (-) can be read only once")
     if args.print_json and len(args.inputs) != 1:
         parser.error("--print-json takes exactly one INPUT")
+    if args.print_markdown and (len(args.inputs) != 1 or args.print_json):
+        parser.error("--print-markdown takes exactly one INPUT, and not with --print-json")
     if args.pdf_a:
         if args.to == "docx" or (args.to is None and args.output is not None and args.output != DASH
                                  and os.path.splitext(args.output)[1].lower() == ".docx"):
@@ -141,6 +146,24 @@ def print_json(source, template, markdown, report):
     return write_out(report, STDOUT, text.encode("utf-8"), "the description")
 
 
+def print_markdown(source, report):
+    """The Markdown a draft became (a Markdown input's own text), on
+    standard output."""
+    from quillmark_cli.conversion import source_markdown
+
+    if not source.markdown_format:
+        report.line(source.name, "--print-markdown takes a draft or a Markdown input, not JSON")
+        return BAD_INPUT_STATUS
+    try:
+        text, warnings = source_markdown(source)
+    except InputError as error:
+        report.line(source.name, error)
+        return error.status
+    for warning in warnings:
+        report.warning(warning)
+    return write_out(report, STDOUT, text.encode("utf-8"), "the Markdown")
+
+
 def run(args, report):
     from pathlib import Path
 
@@ -157,7 +180,7 @@ def run(args, report):
             report.line(args.template, error)
             return error.status
     inputs = [STDIN if p == DASH else Path(p) for p in args.inputs]
-    if args.print_json:
+    if args.print_json or args.print_markdown:
         from quillmark_cli.conversion import source_of
 
         name = "standard input" if inputs[0] is STDIN else args.inputs[0]
@@ -166,6 +189,8 @@ def run(args, report):
         except InputError as error:
             report.line(name, error)
             return error.status
+        if args.print_markdown:
+            return print_markdown(source, report)
         return print_json(source, template, args.markdown, report)
 
     from quillmark_cli.conversion import outcomes, source_of
