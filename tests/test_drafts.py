@@ -1,0 +1,235 @@
+"""Drafts as a clerk has them (Word packages, old .doc files, texts in the
+encodings Windows and Linux write) converted by the command: what each
+paragraph was taken for, the numbers the output shows, nothing of the
+draft's text lost, the one-line refusals of bad drafts."""
+
+import collections
+import io
+import re
+import shutil
+import subprocess
+import sys
+import zipfile
+
+import pytest
+from lxml import etree
+
+from drafts_corpus import (NOTICE_TEXT, R, add_part, many_paragraphs, numbered_notice, revised_notice,
+                           typed_notice)
+from schema import assert_schema_valid
+
+W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+NUMERALS = set("〇零一二三四五六七八九十")
+
+
+def run(*args, cwd, input=None):
+    return subprocess.run([sys.executable, "-m", "quillmark_cli", *map(str, args)], cwd=str(cwd),
+                          capture_output=True, timeout=300, input=input)
+
+
+def converted(tmp_path, name, data, *options):
+    (tmp_path / name).write_bytes(data)
+    done = run(name, "-o", "out.docx", *options, cwd=tmp_path)
+    assert done.returncode == 0, done.stderr.decode()
+    return (tmp_path / "out.docx").read_bytes(), done.stderr.decode()
+
+
+def paragraphs(package):
+    """(style id, text, numbered) of each body paragraph."""
+    with zipfile.ZipFile(io.BytesIO(package)) as z:
+        root = etree.fromstring(z.read("word/document.xml"))
+    found = []
+    for p in root.iter("{%s}p" % W):
+        style = p.find("{%s}pPr/{%s}pStyle" % (W, W))
+        numbered = p.find("{%s}pPr/{%s}numPr" % (W, W)) is not None
+        text = "".join(t.text or "" for t in p.iter("{%s}t" % W))
+        found.append((style.get("{%s}val" % W) if style is not None else None, text, numbered))
+    return found
+
+
+def package_text(package):
+    with zipfile.ZipFile(io.BytesIO(package)) as z:
+        return "".join(t.text or "" for name in z.namelist() if name.startswith("word/") and name.endswith(".xml")
+                       for t in etree.fromstring(z.read(name)).iter("{%s}t" % W))
+
+
+def chinese(text):
+    return collections.Counter(c for c in text if "\u4e00" <= c <= "\u9fff" and c not in NUMERALS)
+
+
+def assert_nothing_lost(draft_text, package):
+    lost = chinese(draft_text) - chinese(package_text(package))
+    assert not lost, lost
+
+
+def texts(package):
+    return [text for _, text, _ in paragraphs(package)]
+
+
+@pytest.fixture(scope="module")
+def result(tmp_path_factory):
+    return converted(tmp_path_factory.mktemp("typed"), "notice.docx", typed_notice())
+
+
+class TestTypedWordDraft:
+    def test_masthead_and_record_block_fields_are_taken(self, result):
+        package, warnings = result
+        text = package_text(package)
+        for field in ("某市应急管理局文件", "某应急〔2026〕12号", "签发人", "张三", "000001", "机密★1年", "特急",
+                      "抄送：市安委会各成员单位，各区县人民政府", "某市应急管理局办公室", "2026年12月13日印发"):
+            assert field in text
+        assert "paragraph 3: taken for the masthead's number: 某应急〔2026〕12号 (written 某应急[2026]12号)" in warnings
+
+    def test_title_keeps_its_two_lines_and_addressees_stand_under_it(self, result):
+        package, warnings = result
+        found = texts(package)
+        title = next(text for text in found if text.startswith("关于"))
+        assert title == "关于开展2026年度安全生产检查工作的通知"
+        assert found[found.index(title) + 1] == "各区县应急管理局，各有关企业："
+        assert "paragraph 5: taken for the title's second line" in warnings
+
+    def test_headings_are_numbered_by_the_document_not_by_their_typed_numbers(self, result):
+        package, warnings = result
+        numbered = [(text, style) for style, text, is_numbered in paragraphs(package) if is_numbered]
+        assert [text for text, _ in numbered] == ["提高思想认识", "加强组织领导。各单位要高度重视，主要负责同志亲自部署。",
+                                                  "明确责任分工。", "细化检查清单。", "检查内容"]
+        assert "typed number 三、 replaced by 二、, the number of its place" in warnings
+
+    def test_body_is_cleaned_and_closing_recognised(self, result):
+        package, warnings = result
+        found = texts(package)
+        assert "为深入贯彻落实安全生产责任制，现将有关事项通知如下。" in found
+        assert "重点检查危险化学品、消防和道路交通领域。" in found
+        assert "特此通知。" in found
+        assert "市应急管理局" in found and "2026年12月13日" in found
+        assert "（此件公开发布）" in found
+        assert any(text.startswith("附件：1.检查表") for text in found)
+        assert "taken for the signature" in warnings
+
+    def test_nothing_is_lost_and_the_package_is_valid(self, result):
+        package, _ = result
+        assert_nothing_lost(NOTICE_TEXT + "单位人数一局三人", package)
+        assert_schema_valid(package, laid_out=True)
+
+    def test_bold_is_kept(self, result):
+        package, _ = result
+        with zipfile.ZipFile(io.BytesIO(package)) as z:
+            root = etree.fromstring(z.read("word/document.xml"))
+        bold = ["".join(t.text for t in r.iter("{%s}t" % W)) for r in root.iter("{%s}r" % W)
+                if r.find("{%s}rPr/{%s}b" % (W, W)) is not None]
+        assert "安全生产责任制" in bold
+
+
+def test_automatic_numbering_is_read_from_the_numbering_definitions(tmp_path):
+    package, warnings = converted(tmp_path, "numbered.docx", numbered_notice())
+    numbered = [text for _, text, is_numbered in paragraphs(package) if is_numbered]
+    assert numbered == ["总体要求", "压实责任", "每日巡查", "每周检查", "工作措施", "加强宣传"]
+    assert "• 张贴海报" in texts(package)  # a bullet is no heading: it prints, and is kept
+    assert "taken for a heading of level 2 by automatic numbering （一）" in warnings
+    assert "2026年12月13日" in texts(package)
+    assert_schema_valid(package, laid_out=True)
+
+
+def test_tracked_changes_are_accepted_comments_dropped_and_footnotes_kept(tmp_path):
+    package, warnings = converted(tmp_path, "revised.docx", revised_notice())
+    found = texts(package)
+    assert "会议改在周五上午召开。[1]" in found
+    assert "[1] 地点为三楼会议室" in found
+    assert "周四下午" not in package_text(package)
+    assert "tracked changes accepted: 1 insertions kept, 1 deletions left out" in warnings
+    assert "comment left out: «请核对会议室»" in warnings
+    assert_schema_valid(package, laid_out=True)
+
+
+def test_an_external_relationship_is_not_fetched(tmp_path):
+    data = add_part(typed_notice(), "", "", R + "/image", external="http://127.0.0.1:9/seal.png")
+    package, warnings = converted(tmp_path, "linked.docx", data)
+    assert "a image outside the package (http://127.0.0.1:9/seal.png) not fetched" in warnings
+
+
+@pytest.mark.skipif(shutil.which("soffice") is None, reason="LibreOffice is not installed")
+@pytest.mark.parametrize("suffix", [".doc", ".wps"])
+def test_an_old_word_document_is_converted_by_libreoffice_first(tmp_path, suffix):
+    (tmp_path / "notice.docx").write_bytes(typed_notice())
+    subprocess.run(["soffice", "--headless", "-env:UserInstallation=" + (tmp_path / "profile").as_uri(),
+                    "--convert-to", "doc", "--outdir", str(tmp_path / "doc"), str(tmp_path / "notice.docx")],
+                   capture_output=True, timeout=120, check=True)
+    package, warnings = converted(tmp_path, "notice" + suffix, (tmp_path / "doc" / "notice.doc").read_bytes())
+    numbered = [text for _, text, is_numbered in paragraphs(package) if is_numbered]
+    assert numbered[0] == "提高思想认识" and numbered[-1] == "检查内容"
+    assert "关于开展2026年度安全生产检查工作的通知" in texts(package)
+    assert_nothing_lost(NOTICE_TEXT, package)
+
+
+class TestTextDrafts:
+    @pytest.mark.parametrize("encoding", ["utf-8", "utf-8-sig", "utf-16", "gb18030"])
+    def test_each_encoding_gives_the_same_document(self, tmp_path, encoding):
+        package, warnings = converted(tmp_path, "notice.txt", NOTICE_TEXT.encode(encoding))
+        numbered = [text for _, text, is_numbered in paragraphs(package) if is_numbered]
+        assert numbered[0] == "提高思想认识" and len(numbered) == 5
+        assert_nothing_lost(NOTICE_TEXT, package)
+        assert ("read as GB18030" in warnings) == (encoding == "gb18030")
+
+    def test_standard_input_with_from_text(self, tmp_path):
+        done = run("--from", "text", "-", "--print-markdown", cwd=tmp_path, input=NOTICE_TEXT.encode("gb18030"))
+        assert done.returncode == 0, done.stderr
+        markdown = done.stdout.decode()
+        assert "## 提高思想认识" in markdown and "### 加强组织领导。" in markdown
+        assert "> 2026年12月13日" in markdown
+        assert '  number: "某应急〔2026〕12号"' in markdown
+
+    def test_undecodable_text_is_refused_with_its_byte_offset(self, tmp_path):
+        (tmp_path / "bad.txt").write_bytes("通知".encode("utf-8") + b"\xff\xfe\xfd")
+        done = run("bad.txt", cwd=tmp_path)
+        assert done.returncode == 2
+        assert done.stderr.decode().startswith("bad.txt: byte 6: neither UTF-8")
+        assert len(done.stderr.decode().splitlines()) == 1
+
+    def test_the_printed_markdown_converts_to_the_same_document(self, tmp_path):
+        (tmp_path / "notice.txt").write_text(NOTICE_TEXT, encoding="utf-8")
+        markdown = run("notice.txt", "--print-markdown", cwd=tmp_path).stdout
+        (tmp_path / "notice.md").write_bytes(markdown)
+        assert run("notice.md", "-o", "a.docx", cwd=tmp_path).returncode == 0
+        assert run("notice.txt", "-o", "b.docx", cwd=tmp_path).returncode == 0
+        assert texts((tmp_path / "a.docx").read_bytes()) == texts((tmp_path / "b.docx").read_bytes())
+
+
+def _declared_size(data, size):
+    """`data` (a zip) with the central directory saying word/document.xml
+    inflates to `size` bytes."""
+    data = bytearray(data)
+    entry = data.rfind(b"PK\x01\x02", 0, data.find(b"word/document.xml", data.find(b"PK\x01\x02")))
+    data[entry + 24:entry + 28] = size.to_bytes(4, "little")
+    return bytes(data)
+
+
+OLE = b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + bytes(504)
+
+
+@pytest.mark.parametrize("name, data, message", [
+    ("empty.docx", b"", "empty (0 bytes): there is no draft to read"),
+    ("old.docx", OLE + b"WordDocument", "an old Word document (.doc) named as a Word package"),
+    ("locked.docx", OLE + "EncryptedPackage".encode("utf-16-le"), "an encrypted (password-protected) Word document"),
+    ("cut.docx", typed_notice()[:2000], "a damaged Word package"),
+    ("text.docx", b"just text", "not a Word package (no zip file)"),
+    ("bomb.docx", _declared_size(typed_notice(), 3 << 30), "that would inflate to more than 256 MiB"),
+    ("liar.docx", _declared_size(typed_notice(), 100), "a damaged Word package"),
+    ("empty.txt", b"", "empty (0 bytes)"),
+])
+def test_bad_drafts_get_one_line_and_the_batch_goes_on(tmp_path, name, data, message):
+    (tmp_path / name).write_bytes(data)
+    (tmp_path / "good.txt").write_text(NOTICE_TEXT, encoding="utf-8")
+    done = run(name, "good.txt", "-d", "out", cwd=tmp_path)
+    assert done.returncode == 2
+    lines = [line for line in done.stderr.decode().splitlines() if line.startswith(name)]
+    assert len(lines) == 1 and message in lines[0], lines
+    assert (tmp_path / "out" / "good.docx").exists()
+    assert not (tmp_path / "out" / (name.rsplit(".", 1)[0] + ".docx")).exists() or name.startswith("good")
+
+
+def test_a_hundred_thousand_paragraphs_are_read(tmp_path):
+    from quillmark_cli.input.drafts.reading import draft_markdown
+
+    markdown, _ = draft_markdown(many_paragraphs(100000), "docx")
+    assert markdown.count("\n\n") >= 99999
+    assert "第99999段正文内容。" in markdown
