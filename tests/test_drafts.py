@@ -233,3 +233,38 @@ def test_a_hundred_thousand_paragraphs_are_read(tmp_path):
     markdown, _ = draft_markdown(many_paragraphs(100000), "docx")
     assert markdown.count("\n\n") >= 99999
     assert "第99999段正文内容。" in markdown
+
+
+class TestMarkdownRecognition:
+    PLAIN = ("# 关于做好冬季防火工作的通知\n\n各单位：\n\n为切实做好冬季防火工作，现将有关事项通知如下。\n\n"
+             "一、总体要求\n\n（一）压实责任。各单位要落实主体责任。\n\n1.每日巡查。\n\n三、工作措施\n\n特此通知。\n\n")
+
+    def elements(self, tmp_path, text):
+        (tmp_path / "in.md").write_text(text, encoding="utf-8")
+        done = run("in.md", "--print-json", cwd=tmp_path)
+        assert done.returncode == 0, done.stderr
+        import json
+
+        return json.loads(done.stdout)["document"]["elements"], done.stderr.decode()
+
+    @pytest.mark.parametrize("closing", ["市消防救援支队\n\n2026-12-13\n", "> 市消防救援支队\n>\n> 2026-12-13\n"])
+    def test_typed_headings_and_a_closing_signature_are_recognised(self, tmp_path, closing):
+        elements, warnings = self.elements(tmp_path, self.PLAIN + closing)
+        headers = [(e["level"], e["text"]) for e in elements if e["type"] == "header"]
+        assert headers == [(1, "总体要求"), (2, "压实责任。各单位要落实主体责任。"), (3, "每日巡查。"), (1, "工作措施")]
+        assert [(e["style_name"], e["text"]) for e in elements[-2:]] == [("落款", "市消防救援支队"),
+                                                                         ("落款", "2026年12月13日")]
+        assert elements[-3]["text"] == "特此通知。"
+        assert "in.md:13: typed number 三、 replaced by 二、" in warnings
+
+    def test_explicit_markdown_wins(self, tmp_path):
+        text = ("---\nstyles:\n  quote: 正文\n---\n# 通知\n\n## 总体要求\n\n一、这一段不是标题\n\n1. 列表项\n\n"
+                "> 市消防救援支队\n>\n> 2026年12月13日\n")
+        elements, _ = self.elements(tmp_path, text)
+        assert [e["text"] for e in elements if e["type"] == "header"] == ["总体要求"]
+        assert "一、这一段不是标题" in [e.get("text") for e in elements]
+        assert all(e["style_name"] == "正文" for e in elements[-2:])
+
+    def test_a_list_item_is_no_heading(self, tmp_path):
+        elements, _ = self.elements(tmp_path, "# 通知\n\n1. 第一项\n2. 第二项\n")
+        assert not [e for e in elements if e["type"] == "header"]
