@@ -40,7 +40,7 @@ def problem(where, message, text=None):
 def warning(line, name):
     """A converter's warning ("NAME:LINE: message") as {line, message}."""
     prefix = name + ":"
-    rest = line[len(prefix):] if line.startswith(prefix) else line
+    rest = line[len(prefix):].lstrip(" ") if line.startswith(prefix) else line
     match = _WARNING.match(rest)
     if match:
         return {"line": int(match.group(1)), "message": match.group(2)}
