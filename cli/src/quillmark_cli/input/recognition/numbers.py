@@ -64,8 +64,11 @@ def shown_number(level, value):
 
 
 def chinese_numeral(value):
-    """1 -> 一, 10 -> 十, 12 -> 十二, 20 -> 二十, 105 -> 一百零五."""
+    """1 -> 一, 10 -> 十, 12 -> 十二, 20 -> 二十, 105 -> 一百零五; from 1000 on,
+    Arabic numerals (no heading of a notice counts so far)."""
     digits = "零一二三四五六七八九"
+    if value >= 1000:
+        return str(value)
     if value < 10:
         return digits[value]
     if value < 20:
