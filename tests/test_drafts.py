@@ -185,6 +185,20 @@ class TestTextDrafts:
         assert done.stderr.decode().startswith("bad.txt: byte 6: neither UTF-8")
         assert len(done.stderr.decode().splitlines()) == 1
 
+    def test_wrong_numbers_far_down_the_count_are_told(self, tmp_path):
+        from quillmark_cli.input.recognition.numbers import chinese_numeral
+
+        lines = ["关于若干事项的通知", "各单位："]
+        for number in range(1, 113):
+            typed = number + 1 if number == 112 else number
+            lines += ["%s、事项%d" % (chinese_numeral(typed), number), "正文。"]
+        (tmp_path / "long.txt").write_text("\n".join(lines), encoding="utf-8")
+        done = run("long.txt", "--print-markdown", cwd=tmp_path)
+        assert done.stdout.decode().count("\n## 事项") == 112
+        told = [line for line in done.stderr.decode().splitlines() if "typed number" in line]
+        assert told == ["long.txt: paragraph 225: typed number 一百一十三、 replaced by 一百一十二、, the number of its "
+                        "place"]
+
     def test_the_printed_markdown_converts_to_the_same_document(self, tmp_path):
         (tmp_path / "notice.txt").write_text(NOTICE_TEXT, encoding="utf-8")
         markdown = run("notice.txt", "--print-markdown", cwd=tmp_path).stdout

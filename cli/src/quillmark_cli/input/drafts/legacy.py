@@ -55,8 +55,6 @@ def _run(process, limit):
 
 def converted_to_docx(data, suffix, limit=DOCUMENT_SECONDS):
     """The Word package LibreOffice makes of an old draft's bytes."""
-    if not data:
-        raise InputError(None, "empty (0 bytes): there is no draft to read")
     program = find_libreoffice()
     if program is None:
         raise ReadFailure(None, INSTALL_HINT)

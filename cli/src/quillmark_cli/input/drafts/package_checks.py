@@ -22,8 +22,6 @@ CHUNK = 1 << 16
 
 
 def _refuse_non_packages(data):
-    if not data:
-        raise InputError(None, "empty (0 bytes): there is no draft to read")
     if data.startswith(OLE_MAGIC):
         if _ENCRYPTED_STREAM in data:
             raise InputError(None, "an encrypted (password-protected) Word document: save it without a password")

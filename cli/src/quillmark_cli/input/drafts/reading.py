@@ -1,12 +1,15 @@
 """A draft's bytes into the Markdown its recognition writes, with the
 warnings of its reading and recognition."""
 
+from quillmark_cli.errors import InputError
 from quillmark_cli.input.recognition.markdown_writing import write_markdown
 from quillmark_cli.input.recognition.recognise import recognise
 
 
 def draft_paragraphs(data, kind, suffix=".doc"):
     """(DraftParagraphs, warnings) of a draft of `kind`."""
+    if not data:
+        raise InputError(None, "empty (0 bytes): there is no draft to read")
     if kind == "text":
         from quillmark_cli.input.drafts.text import decode_draft, text_paragraphs
 

@@ -15,8 +15,6 @@ GB18030 = "gb18030"
 
 def decode_draft(data):
     """(text, warnings)."""
-    if not data:
-        raise InputError(None, "empty (0 bytes): there is no draft to read")
     try:
         return decode_text(data), []
     except InputError as error:

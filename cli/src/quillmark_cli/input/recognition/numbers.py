@@ -79,4 +79,5 @@ def chinese_numeral(value):
     head = digits[value // 100] + "百"
     if not rest:
         return head
-    return head + ("零" + digits[rest] if rest < 10 else (digits[rest // 10] + "十" + (digits[rest % 10] if rest % 10 else "")))
+    # Under a hundred, ten is counted: 一百一十, not 一百十.
+    return head + ("零" + digits[rest] if rest < 10 else ("一" if rest < 20 else "") + chinese_numeral(rest))

@@ -60,6 +60,7 @@ def take_title(paragraphs, size, warn):
     formatted = any(p.alignment is not None for p in paragraphs[:3])
     if why is None and formatted:
         if not (len(paragraphs) > 1 and is_addressees(paragraphs[1])):
+            warn(first, "not taken for the title (neither centred, larger, nor in a title style): body text")
             return [], None, paragraphs
         why = "the line above the addressees"
     warn(first, "taken for the title (%s)" % (why or "the first line"))
