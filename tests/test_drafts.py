@@ -282,3 +282,26 @@ class TestMarkdownRecognition:
     def test_a_list_item_is_no_heading(self, tmp_path):
         elements, _ = self.elements(tmp_path, "# 通知\n\n1. 第一项\n2. 第二项\n")
         assert not [e for e in elements if e["type"] == "header"]
+
+
+@pytest.mark.skipif(shutil.which("soffice") is None, reason="LibreOffice is not installed")
+def test_the_rendered_page_shows_the_documents_numbers_and_indents(tmp_path):
+    from pdf_pages import MM, pages
+
+    (tmp_path / "notice.docx").write_bytes(typed_notice())
+    done = run("notice.docx", "-o", "notice.pdf", cwd=tmp_path)
+    assert done.returncode == 0, done.stderr.decode()
+    lines = [line for page in pages(tmp_path / "notice.pdf") for line in page.lines]
+
+    def line(start):
+        return next(found for found in lines if found.text.startswith(start))
+
+    left = 28 * MM  # the left margin
+    addressees = line("各区县应急管理局")
+    assert abs(addressees.x_min - left) < 2  # flush left under the title
+    for text in ("一、提高思想认识", "（一）加强组织领导", "1.明确责任分工", "（1）细化检查清单", "二、检查内容",
+                 "为深入贯彻落实"):
+        assert line(text).x_min > left + 16 * 2 - 4, text  # two characters in, as the body
+    assert not [found for found in lines if found.text.startswith("三、")]  # the typed number is not shown
+    title = line("关于开展2026年度安全生产")
+    assert line("检查工作的通知").y_min > title.y_min  # the draft's break kept
