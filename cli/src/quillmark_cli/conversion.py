@@ -97,6 +97,10 @@ def describe(source, template=None):
         return markdown_to_description(source.read(), source.name, base, given)
     text, warnings = source_markdown(source)
     description, more = markdown_to_description(text.encode("utf-8"), source.name, base, given)
+    # The converter's lines are the Markdown's, which --print-markdown shows.
+    prefix = source.name + ":"
+    more = [line.replace(prefix, "%s: Markdown line " % source.name, 1) if line.startswith(prefix) else line
+            for line in more]
     return description, warnings + more
 
 

@@ -50,9 +50,7 @@ class WordReader:
                 texts = ["".join(r.text for r in self.runs.paragraph(p)) for p in cell.iter(w("p"))]
                 cells.append(" ".join(text.strip() for text in texts if text.strip()))
             rows.append(cells)
-        if rows:
-            self.warn("a table: kept as the command keeps tables, its rows as paragraphs with cells separated by "
-                      "tabs")
+        if rows:  # the Markdown converter says how it keeps a table
             self.paragraphs.append(DraftParagraph(self.number, table=rows))
 
     def warn(self, message):
