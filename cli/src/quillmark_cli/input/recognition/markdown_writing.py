@@ -2,15 +2,15 @@
 the `official` fields the draft gave, the title as a level-1 heading, the
 addressees' line under it, headings a level deeper than their own (## for
 一、), body paragraphs with their bold, italic and underline, tables as
-Markdown tables, and the signature and date as the closing block quote in
-the template's style "落款". Every ASCII punctuation character of the text
+Markdown tables, and the signature and date as the closing block quote,
+which the Markdown converter lays out as the signature (see
+markdown_elements) where the template has the style for it. Every ASCII punctuation character of the text
 is escaped, so that the draft's text reads back as it is."""
 
 import json
 import string
 import unicodedata
 
-SIGNATURE_STYLE = "落款"
 _ESCAPED = {ord(c): "\\" + c for c in string.punctuation}
 _HARD_BREAK = "\\\n"
 
@@ -69,8 +69,6 @@ def _front_matter(recognised):
         if getattr(closing, key):
             official[key] = getattr(closing, key)
     lines = ["---"]
-    if closing.date:
-        lines += ["styles:", "  quote: %s" % SIGNATURE_STYLE]
     if official:
         lines.append("official:")
         for key, value in official.items():
