@@ -148,17 +148,30 @@ def test_an_external_relationship_is_not_fetched(tmp_path):
 
 
 @pytest.mark.skipif(shutil.which("soffice") is None, reason="LibreOffice is not installed")
-@pytest.mark.parametrize("suffix", [".doc", ".wps"])
-def test_an_old_word_document_is_converted_by_libreoffice_first(tmp_path, suffix):
+@pytest.mark.parametrize("suffix, saved_as", [(".doc", "doc"), (".wps", "doc"), (".rtf", "rtf"), (".odt", "odt")])
+def test_an_old_format_is_converted_by_libreoffice_first(tmp_path, suffix, saved_as):
     (tmp_path / "notice.docx").write_bytes(typed_notice())
     subprocess.run(["soffice", "--headless", "-env:UserInstallation=" + (tmp_path / "profile").as_uri(),
-                    "--convert-to", "doc", "--outdir", str(tmp_path / "doc"), str(tmp_path / "notice.docx")],
+                    "--convert-to", saved_as, "--outdir", str(tmp_path / "old"), str(tmp_path / "notice.docx")],
                    capture_output=True, timeout=120, check=True)
-    package, warnings = converted(tmp_path, "notice" + suffix, (tmp_path / "doc" / "notice.doc").read_bytes())
+    saved = (tmp_path / "old" / ("notice." + saved_as)).read_bytes()
+    package, warnings = converted(tmp_path, "notice" + suffix, saved)
     numbered = [text for _, text, is_numbered in paragraphs(package) if is_numbered]
     assert numbered[0] == "提高思想认识" and numbered[-1] == "检查内容"
     assert "关于开展2026年度安全生产检查工作的通知" in texts(package)
     assert_nothing_lost(NOTICE_TEXT, package)
+
+
+def test_without_libreoffice_an_old_format_says_how_to_install_it(tmp_path):
+    import os
+
+    (tmp_path / "notice.doc").write_bytes(b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + bytes(504))
+    done = subprocess.run([sys.executable, "-m", "quillmark_cli", "notice.doc"], cwd=str(tmp_path),
+                          capture_output=True, timeout=120, env=dict(os.environ, PATH=str(tmp_path / "none")))
+    assert done.returncode == 1
+    assert done.stderr.decode().splitlines() == [
+        "notice.doc: reading a .doc, .wps, .rtf or .odt draft needs LibreOffice (soffice) on PATH: install it, for "
+        "example with 'apt-get install libreoffice-writer-nogui' on Debian or Ubuntu, or save the draft as .docx"]
 
 
 class TestTextDrafts:
