@@ -5,7 +5,6 @@ draft's text lost, the one-line refusals of bad drafts."""
 
 import collections
 import io
-import re
 import shutil
 import subprocess
 import sys

@@ -60,7 +60,9 @@ def _record_block(rest, closing, warn):
         rest.pop()
 
 
-def _may_sign(text):
+def may_sign(text):
+    """Whether a line can be a signature's: short, ending in no punctuation,
+    no heading number, attachment list, date or parenthesis."""
     return (len(text) <= SIGNATURE_LENGTH and not text.endswith(_SENTENCE_END) and typed_number(text) is None
             and not _ATTACHMENTS.match(text) and draft_date(text) is None and not text.startswith(("（", "(")))
 
@@ -78,7 +80,7 @@ def _signature(rest, closing, warn):
     if date != paragraph.text:
         warn(paragraph, "the date %s written %s" % (paragraph.text, date))
     lines = []
-    while rest and len(lines) < SIGNATURE_LINES and _may_sign(rest[-1].text):
+    while rest and len(lines) < SIGNATURE_LINES and may_sign(rest[-1].text):
         lines.insert(0, rest.pop())
     for paragraph in lines:
         warn(paragraph, "taken for the signature")

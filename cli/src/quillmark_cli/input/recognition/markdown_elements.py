@@ -12,7 +12,7 @@ Markdown does not say it itself (what it says always wins):
 Both need the template's styles for headings and for the signature."""
 
 from quillmark_cli.input.markdown.front_matter import DEFAULT_STYLES
-from quillmark_cli.input.recognition.closing import SIGNATURE_LINES, _may_sign
+from quillmark_cli.input.recognition.closing import SIGNATURE_LINES, may_sign
 from quillmark_cli.input.recognition.dates import draft_date
 from quillmark_cli.input.recognition.numbers import shown_number, typed_number
 
@@ -84,7 +84,7 @@ def _closing(converter, names):
         return
     first = len(elements) - 1
     while first > 0 and len(elements) - first <= SIGNATURE_LINES and candidate(elements[first - 1]) \
-            and _may_sign(_text(elements[first - 1])):
+            and may_sign(_text(elements[first - 1])):
         first -= 1
     for index in range(first, len(elements)):
         elements[index] = dict(elements[index], style_name=SIGNATURE_STYLE)
