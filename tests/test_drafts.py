@@ -317,3 +317,15 @@ def test_the_rendered_page_shows_the_documents_numbers_and_indents(tmp_path):
     assert not [found for found in lines if found.text.startswith("三、")]  # the typed number is not shown
     title = line("关于开展2026年度安全生产")
     assert line("检查工作的通知").y_min > title.y_min  # the draft's break kept
+
+
+def test_punctuation_is_made_full_width_on_request_only(tmp_path):
+    text = "关于报送材料的通知\n各单位:\n请于3:00前报送材料,见附件(检查表);版本1.5,\"按时\"报送!\n"
+    (tmp_path / "notice.txt").write_text(text, encoding="utf-8")
+    assert run("notice.txt", "-o", "plain.docx", cwd=tmp_path).returncode == 0
+    done = run("notice.txt", "-o", "normalised.docx", "--normalise-punctuation", cwd=tmp_path)
+    assert done.returncode == 0
+    assert "punctuation in Chinese text made full-width in 1 places" in done.stderr.decode()
+    assert "请于3:00前报送材料,见附件(检查表);版本1.5,\"按时\"报送!" in texts((tmp_path / "plain.docx").read_bytes())
+    assert "请于3:00前报送材料，见附件（检查表）；版本1.5,“按时”报送！" in texts(
+        (tmp_path / "normalised.docx").read_bytes())

@@ -34,6 +34,7 @@ class Source:
     name: str
     reads_files: bool = True  # whether files the input names (a seal's picture, attachments) are read
     draft: Optional[str] = None  # a draft's kind (text, docx, legacy): it becomes Markdown by recognition
+    normalise_punctuation: bool = False  # half-width punctuation in Chinese text made full-width
 
     def read(self):
         return self.data if self.data is not None else read_file(self.path)
@@ -53,7 +54,7 @@ def is_markdown(path, input_format):
     return path is not STDIN and path.suffix.lower() in MARKDOWN_SUFFIXES
 
 
-def source_of(path, name, input_format):
+def source_of(path, name, input_format, normalise_punctuation=False):
     """The Source for an input (a Path or STDIN); standard input is read
     now, once."""
     from quillmark_cli.input.drafts.kinds import draft_kind
@@ -63,8 +64,9 @@ def source_of(path, name, input_format):
     if path is STDIN:
         if was_closed(STDIN):
             raise InputError(None, "cannot read: it is closed")
-        return Source(None, read_standard_input(), markdown_format, name, draft=draft)
-    return Source(path, None, markdown_format, name, draft=draft)
+        return Source(None, read_standard_input(), markdown_format, name, draft=draft,
+                      normalise_punctuation=normalise_punctuation)
+    return Source(path, None, markdown_format, name, draft=draft, normalise_punctuation=normalise_punctuation)
 
 
 def source_markdown(source):
@@ -85,6 +87,19 @@ def describe(source, template=None):
     """(the input's JSON description, warnings); `template`, a
     CommandTemplate, is the command line's, when it gives one. A draft is
     described as the Markdown its recognition writes."""
+    description, warnings = _described(source, template)
+    if source.normalise_punctuation and isinstance(description, dict) and \
+            isinstance(description.get("document"), dict):
+        from quillmark_cli.input.recognition.punctuation import normalise_elements
+
+        changed = normalise_elements(description["document"].get("elements"))
+        if changed:
+            warnings = warnings + ["%s: punctuation in Chinese text made full-width in %d places" %
+                                   (source.name, changed)]
+    return description, warnings
+
+
+def _described(source, template):
     if not source.markdown_format:
         from quillmark_cli.input.json_parsing import parse_json
 

@@ -88,6 +88,9 @@ def parse_arguments(argv):
     parser.add_argument("--print-schema", action="store_true", help="print the input's JSON Schema and exit")
     parser.add_argument("--print-json", action="store_true",
                         help="print the JSON description the INPUT became (for Markdown) instead of converting it")
+    parser.add_argument("--normalise-punctuation", action="store_true",
+                        help="write half-width commas, colons, semicolons, question and exclamation marks after "
+                             "Chinese characters, and parentheses and double quotes around Chinese text, full-width")
     parser.add_argument("--print-markdown", action="store_true",
                         help="print the Markdown a draft (.docx, .doc, .txt ...) became by recognition, to correct "
                              "and keep, instead of converting it")
@@ -185,7 +188,7 @@ def run(args, report):
 
         name = "standard input" if inputs[0] is STDIN else args.inputs[0]
         try:
-            source = source_of(inputs[0], name, args.input_format)
+            source = source_of(inputs[0], name, args.input_format, args.normalise_punctuation)
         except InputError as error:
             report.line(name, error)
             return error.status
@@ -220,7 +223,7 @@ def run(args, report):
     sources = []
     for job in jobs:
         try:
-            sources.append(source_of(job.source, job.name, args.input_format))
+            sources.append(source_of(job.source, job.name, args.input_format, args.normalise_punctuation))
         except InputError as error:
             report.line(job.name, error)
             return error.status
