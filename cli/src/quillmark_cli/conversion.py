@@ -34,6 +34,8 @@ class Source:
     name: str
     reads_files: bool = True  # whether files the input names (a seal's picture, attachments, pictures) are read
     max_elements: Optional[int] = None  # the server's bound on a document's blocks; the command has none
+    draft: Optional[str] = None  # a draft's kind (text, docx, legacy): it becomes Markdown by recognition
+    normalise_punctuation: bool = False  # half-width punctuation in Chinese text made full-width
 
     def read(self):
         return self.data if self.data is not None else read_file(self.path)
@@ -53,38 +55,77 @@ def is_markdown(path, input_format):
     return path is not STDIN and path.suffix.lower() in MARKDOWN_SUFFIXES
 
 
-def source_of(path, name, input_format):
+def source_of(path, name, input_format, normalise_punctuation=False):
     """The Source for an input (a Path or STDIN); standard input is read
     now, once."""
-    markdown_format = is_markdown(path, input_format)
+    from quillmark_cli.input.drafts.kinds import draft_kind
+
+    draft = draft_kind(path, input_format, path is STDIN)
+    markdown_format = draft is not None or is_markdown(path, input_format)
     if path is STDIN:
         if was_closed(STDIN):
             raise InputError(None, "cannot read: it is closed")
-        return Source(None, read_standard_input(), markdown_format, name)
-    return Source(path, None, markdown_format, name)
+        return Source(None, read_standard_input(), markdown_format, name, draft=draft,
+                      normalise_punctuation=normalise_punctuation)
+    return Source(path, None, markdown_format, name, draft=draft, normalise_punctuation=normalise_punctuation)
+
+
+def source_markdown(source):
+    """(the Markdown text of a Markdown input or of the Markdown a draft
+    becomes, warnings)."""
+    if source.draft is None:
+        from quillmark_cli.input.reading import decode_text
+
+        return decode_text(source.read()), []
+    from quillmark_cli.input.drafts.reading import draft_markdown
+
+    suffix = source.path.suffix.lower() if source.path is not None else ".doc"
+    text, warnings = draft_markdown(source.read(), source.draft, suffix)
+    return text, ["%s: %s" % (source.name, line) for line in warnings]
 
 
 def describe(source, template=None):
     """(the input's JSON description, warnings); `template`, a
-    CommandTemplate, is the command line's, when it gives one."""
-    raw = source.read()
+    CommandTemplate, is the command line's, when it gives one. A draft is
+    described as the Markdown its recognition writes."""
+    description, warnings = _described(source, template)
+    if source.normalise_punctuation and isinstance(description, dict) and \
+            isinstance(description.get("document"), dict):
+        from quillmark_cli.input.recognition.punctuation import normalise_elements
+
+        changed = normalise_elements(description["document"].get("elements"))
+        if changed:
+            warnings = warnings + ["%s: punctuation in Chinese text made full-width in %d places" %
+                                   (source.name, changed)]
+    return description, warnings
+
+
+def _described(source, template):
     if not source.markdown_format:
         from quillmark_cli.input.json_parsing import parse_json
 
-        return parse_json(raw), []
+        return parse_json(source.read()), []
     from quillmark_cli.input.markdown.converter import markdown_to_description
 
     base = source.path.parent if source.path is not None else Path()
     given = None if template is None else {style.name.value for style in template.model.styles}
-    return markdown_to_description(raw, source.name, base, given)
+    if source.draft is None:
+        return markdown_to_description(source.read(), source.name, base, given)
+    text, warnings = source_markdown(source)
+    description, more = markdown_to_description(text.encode("utf-8"), source.name, base, given)
+    # The converter's lines are the Markdown's, which --print-markdown shows.
+    prefix = source.name + ":"
+    more = [line.replace(prefix, "%s: Markdown line " % source.name, 1) if line.startswith(prefix) else line
+            for line in more]
+    return description, warnings + more
 
 
 def _check_lines(source):
     """Refuses Markdown of more non-blank lines than `source.max_elements`
     before it is parsed: parsing costs what its blocks cost, and a block
     takes a line at least."""
-    if source.max_elements is None or not source.markdown_format or source.data is None:
-        return
+    if source.max_elements is None or not source.markdown_format or source.data is None or source.draft:
+        return  # a draft's lines are not the Markdown's: its blocks are counted once described
     lines = sum(1 for line in source.data.splitlines() if line.strip())
     if lines > source.max_elements:
         raise InputError(None, "%d lines that are not blank, more than the server converts in one request (%d "

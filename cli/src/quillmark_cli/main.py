@@ -56,9 +56,10 @@ def parse_arguments(argv):
                "(SIGINT/SIGTERM/SIGHUP).")
     parser.add_argument("inputs", nargs="*", metavar="INPUT",
                         help="a JSON or Markdown (.md) input file, or - for standard input (./- names a file)")
-    parser.add_argument("--from", dest="input_format", choices=("json", "markdown"),
-                        help="the inputs' format (default: markdown for .md and .markdown files, else json; "
-                             "needed for Markdown on standard input)")
+    parser.add_argument("--from", dest="input_format", choices=("json", "markdown", "text", "docx"),
+                        help="the inputs' format (default: by the extension: markdown for .md and .markdown, a "
+                             "draft for .txt, .docx, .docm, .dotx, .doc, .wps, .rtf and .odt, else json; needed for "
+                             "Markdown or a draft on standard input)")
     target = parser.add_mutually_exclusive_group()
     target.add_argument("-o", "--output",
                         help="where to write the package: a file, - for standard output, or a directory "
@@ -89,6 +90,12 @@ def parse_arguments(argv):
     parser.add_argument("--print-schema", action="store_true", help="print the input's JSON Schema and exit")
     parser.add_argument("--print-json", action="store_true",
                         help="print the JSON description the INPUT became (for Markdown) instead of converting it")
+    parser.add_argument("--normalise-punctuation", action="store_true",
+                        help="write half-width commas, colons, semicolons, question and exclamation marks after "
+                             "Chinese characters, and parentheses and double quotes around Chinese text, full-width")
+    parser.add_argument("--print-markdown", action="store_true",
+                        help="print the Markdown a draft (.docx, .doc, .txt ...) became by recognition, to correct "
+                             "and keep, instead of converting it")
     parser.add_argument("--version", action="version", version="%(prog)s " + __version__)
     args = parser.parse_args(argv)
     if len(args.inputs) > 1 and args.output_dir is None and (args.output is None or not _is_directory(args.output)):
@@ -97,6 +104,8 @@ def parse_arguments(argv):
         parser.error("standard input (-) can be read only once")
     if args.print_json and len(args.inputs) != 1:
         parser.error("--print-json takes exactly one INPUT")
+    if args.print_markdown and (len(args.inputs) != 1 or args.print_json):
+        parser.error("--print-markdown takes exactly one INPUT, and not with --print-json")
     named = os.path.splitext(args.output)[1].lower() if args.output not in (None, DASH) else ""
     if args.pdf_a:
         if args.to in ("docx", "ofd") or (args.to is None and named in (".docx", ".ofd")):
@@ -142,6 +151,24 @@ def print_json(source, template, markdown, report):
     return write_out(report, STDOUT, text.encode("utf-8"), "the description")
 
 
+def print_markdown(source, report):
+    """The Markdown a draft became (a Markdown input's own text), on
+    standard output."""
+    from quillmark_cli.conversion import source_markdown
+
+    if not source.markdown_format:
+        report.line(source.name, "--print-markdown takes a draft or a Markdown input, not JSON")
+        return BAD_INPUT_STATUS
+    try:
+        text, warnings = source_markdown(source)
+    except InputError as error:
+        report.line(source.name, error)
+        return error.status
+    for warning in warnings:
+        report.warning(warning)
+    return write_out(report, STDOUT, text.encode("utf-8"), "the Markdown")
+
+
 def run(args, report):
     from pathlib import Path
 
@@ -158,15 +185,17 @@ def run(args, report):
             report.line(args.template, error)
             return error.status
     inputs = [STDIN if p == DASH else Path(p) for p in args.inputs]
-    if args.print_json:
+    if args.print_json or args.print_markdown:
         from quillmark_cli.conversion import source_of
 
         name = "standard input" if inputs[0] is STDIN else args.inputs[0]
         try:
-            source = source_of(inputs[0], name, args.input_format)
+            source = source_of(inputs[0], name, args.input_format, args.normalise_punctuation)
         except InputError as error:
             report.line(name, error)
             return error.status
+        if args.print_markdown:
+            return print_markdown(source, report)
         return print_json(source, template, args.markdown, report)
 
     from quillmark_cli.conversion import outcomes, source_of
@@ -196,7 +225,7 @@ def run(args, report):
     sources = []
     for job in jobs:
         try:
-            sources.append(source_of(job.source, job.name, args.input_format))
+            sources.append(source_of(job.source, job.name, args.input_format, args.normalise_punctuation))
         except InputError as error:
             report.line(job.name, error)
             return error.status

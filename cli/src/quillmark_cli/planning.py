@@ -175,7 +175,7 @@ def front_matter_templates(sources):
     the conversion will read."""
     found = []
     for order, source in enumerate(sources):
-        if not source.markdown_format:
+        if not source.markdown_format or source.draft is not None:
             continue
         from quillmark_cli.input.markdown.front_matter import front_matter_template
         from quillmark_cli.input.reading import decode_text

@@ -14,8 +14,8 @@ from starlette.concurrency import run_in_threadpool
 from starlette.responses import JSONResponse, Response
 
 from quillmark_cli import __version__
-from quillmark_cli.service.bodies import ClientLeft, TooLarge, TooSlow, UnsupportedType, is_markdown, read_body
-from quillmark_cli.service.converting import ConversionFailed, Rejected, convert_body
+from quillmark_cli.service.bodies import ClientLeft, TooLarge, TooSlow, UnsupportedType, body_kind, read_body
+from quillmark_cli.service.converting import ConversionFailed, Rejected, convert_body, recognised_markdown
 from quillmark_cli.service.rendering.page_images import NoSuchPage, TooManyPixels, page_images
 from quillmark_cli.service.rendering.pool import NoRenderer, QueueFull
 from quillmark_cli.service.rendering.renderer import RenderError, RenderFailed
@@ -104,9 +104,9 @@ EXCEPTION_HANDLERS = {
 
 async def _converted(request):
     settings = request.app.state.settings
-    markdown = is_markdown(request.headers.get("content-type"))
+    markdown, draft = body_kind(request.headers.get("content-type"))
     body = await read_body(request, settings.max_body, settings.body_seconds)
-    return await run_in_threadpool(convert_body, body, markdown, settings.max_elements)
+    return await run_in_threadpool(convert_body, body, markdown, draft, settings.max_elements)
 
 
 def _integer(request, name, default, low, high):
@@ -225,6 +225,20 @@ async def preview(request):
     pages = [{"width": width, "height": height, "png": base64.b64encode(image).decode("ascii")}
              for width, height, image in images]
     return JSONResponse({"pages": pages, "page_count": count, "warnings": converted.warnings})
+
+
+async def recognise(request):
+    """The Markdown a draft became by recognition, with the warnings in a
+    header: what `quillmark --print-markdown` prints."""
+    markdown, draft = body_kind(request.headers.get("content-type"))
+    if draft is None:
+        raise UnsupportedType((request.headers.get("content-type") or "").split(";", 1)[0].strip() or None)
+    body = await read_body(request, request.app.state.settings.max_body)
+    text, warnings = await run_in_threadpool(recognised_markdown, body, draft)
+    headers = {}
+    if warnings and len(json.dumps(warnings)) <= WARNINGS_HEADER_LIMIT:
+        headers[WARNINGS_HEADER] = json.dumps(warnings)
+    return Response(text.encode("utf-8"), media_type="text/markdown; charset=utf-8", headers=headers)
 
 
 async def health(request):

@@ -28,6 +28,7 @@ DOCUMENT_ROUTES = (
     ("/api/png", api.png),
     ("/api/convert", api.convert),
     ("/api/preview", api.preview),
+    ("/api/recognise", api.recognise),
 )
 
 

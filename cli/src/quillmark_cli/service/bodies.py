@@ -1,6 +1,8 @@
 """A request's document: its format, from the Content-Type, and its bytes,
 read up to the size limit and within the time limit; a client that leaves
-while it sends them is told apart from a fault of the server's."""
+while it sends them is told apart from a fault of the server's. Besides
+Markdown and JSON, a draft: plain text, a Word package, or an old
+.doc/.wps/.rtf/.odt (see input/drafts)."""
 
 import asyncio
 import time
@@ -9,6 +11,18 @@ from starlette.requests import ClientDisconnect
 
 MARKDOWN_TYPES = ("text/markdown", "text/x-markdown")
 JSON_TYPES = ("application/json",)
+# A draft's media types, and the kind of draft each is.
+DRAFT_TYPES = {
+    "text/plain": "text",
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document": "docx",
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.template": "docx",
+    "application/vnd.ms-word.document.macroenabled.12": "docx",
+    "application/msword": "legacy",
+    "application/vnd.ms-works": "legacy",
+    "application/rtf": "legacy",
+    "text/rtf": "legacy",
+    "application/vnd.oasis.opendocument.text": "legacy",
+}
 
 
 class TooLarge(Exception):
@@ -34,8 +48,8 @@ class UnsupportedType(Exception):
     """A body neither Markdown nor JSON (415)."""
 
     def __init__(self, given):
-        super().__init__("send Markdown as text/markdown or JSON as application/json, not %s" % (
-            given or "a body without a Content-Type"))
+        super().__init__("send Markdown as text/markdown, JSON as application/json, or a draft as text/plain, "
+                         "the .docx or the .doc media type, not %s" % (given or "a body without a Content-Type"))
 
 
 def is_markdown(content_type):
@@ -48,6 +62,15 @@ def is_markdown(content_type):
     if media in JSON_TYPES or (media.startswith("application/") and media.endswith("+json")):
         return False
     raise UnsupportedType(media)
+
+
+def body_kind(content_type):
+    """(whether the body becomes Markdown, the kind of draft or None) from
+    a Content-Type header; raises UnsupportedType."""
+    media = (content_type or "").split(";", 1)[0].strip().lower()
+    if media in DRAFT_TYPES:
+        return True, DRAFT_TYPES[media]
+    return is_markdown(content_type), None
 
 
 async def read_body(request, limit, seconds=None):

@@ -71,15 +71,16 @@ def _named_template(text):
     return front_matter_template(text)
 
 
-def convert_body(body, markdown_format, max_elements=None):
-    """The Converted document of a request body (Markdown or JSON bytes) of
-    at most `max_elements` blocks; raises Rejected or ConversionFailed."""
-    text = _text(body) if markdown_format else None
+def convert_body(body, markdown_format, draft=None, max_elements=None):
+    """The Converted document of a request body (Markdown or JSON bytes, or
+    a draft of the kind `draft`) of at most `max_elements` blocks; raises
+    Rejected or ConversionFailed."""
+    text = _text(body) if markdown_format and draft is None else None
     if _named_template(text) is not None:
         where = "front matter: template"
         raise Rejected([problem(where, "%s: %s" % (where, TEMPLATE_REFUSED), text)])
-    outcome = convert(Source(None, body, markdown_format, NAME, reads_files=False, max_elements=max_elements), None,
-                      None)
+    outcome = convert(Source(None, body, markdown_format, NAME, reads_files=False, draft=draft,
+                             max_elements=max_elements), None, None)
     warnings = [warning(line, NAME) for line in outcome.warnings]
     if outcome.even_record_block:  # pages are counted by the command only
         warnings.append(warning(EVEN_NOT_HERE, NAME))
@@ -88,3 +89,14 @@ def convert_body(body, markdown_format, max_elements=None):
     if outcome.status == BAD_INPUT:
         raise Rejected([problem(outcome.where, outcome.message, text)], warnings)
     raise ConversionFailed(outcome.message)
+
+
+def recognised_markdown(body, draft):
+    """(the Markdown a draft body became, warnings); raises Rejected."""
+    from quillmark_cli.conversion import source_markdown
+
+    try:
+        text, lines = source_markdown(Source(None, body, True, NAME, reads_files=False, draft=draft))
+    except InputError as error:
+        raise Rejected([problem(error.where, str(error), None)]) from None
+    return text, [warning(line, NAME) for line in lines]

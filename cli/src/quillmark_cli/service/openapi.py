@@ -6,10 +6,17 @@ _DOCUMENT_BODY = {
     "required": True,
     "description": "The document: a Markdown notice, as the command reads a .md file (front matter included; a "
                    "template named by path is refused), or a JSON description (the schema at /api/schema). "
-                   "Decoded as the command decodes a file: UTF-8, or UTF-16/32 with a byte-order mark.",
+                   "Decoded as the command decodes a file: UTF-8, or UTF-16/32 with a byte-order mark. Or a "
+                   "draft, recognised as the command recognises a .txt, .docx or .doc file: plain text (UTF-8, "
+                   "UTF-16 with a byte-order mark, or GB18030), a Word package, an old Word, WPS, RTF or "
+                   "OpenDocument file.",
     "content": {
         "text/markdown": {"schema": {"type": "string"}},
         "application/json": {"schema": {"$ref": "/api/schema"}},
+        "text/plain": {"schema": {"type": "string"}},
+        "application/vnd.openxmlformats-officedocument.wordprocessingml.document":
+            {"schema": {"type": "string", "format": "binary"}},
+        "application/msword": {"schema": {"type": "string", "format": "binary"}},
     },
 }
 _ERROR = {
@@ -125,6 +132,11 @@ def description():
                     "page_count": {"type": "integer", "description": "the document's pages; the first 30 are "
                                                                         "drawn"},
                     "warnings": {"type": "array", "items": _WARNING}}}, "the pages")}), [_DPI]),
+            "/api/recognise": _document_operation(
+                "The Markdown a draft became by recognition (what quillmark --print-markdown prints)", dict(
+                    _FAILURES, **{"200": {"description": "the Markdown, with the recognition's warnings in the "
+                                                         "Quillmark-Warnings header",
+                                          "content": {"text/markdown": {"schema": {"type": "string"}}}}})),
             "/api/schema": {"get": {"summary": "The JSON Schema of a JSON description", "responses": {
                 "200": {"description": "the schema", "content": {"application/schema+json": {}}}}}},
             "/api/health": {"get": {"summary": "The server's health, and its LibreOffices'", "responses": {

@@ -19,6 +19,7 @@ from quillmark_cli.input.markdown.front_matter import Settings, read_front_matte
 from quillmark_cli.input.markdown.inline import read_inline
 from quillmark_cli.input.markdown.parser import parser
 from quillmark_cli.input.reading import decode_text
+from quillmark_cli.input.recognition.markdown_elements import recognise_elements
 
 # The token that opens each kind of block, and the module that writes it.
 BLOCKS = {
@@ -43,6 +44,7 @@ class Converter:
         self.elements = []
         self.pending_images = []  # image elements of the block being converted
         self.addressee_line = None  # the paragraph of one line right under the first title
+        self.plain_paragraphs = {}  # id of each plain paragraph's element (not quoted, no list item): (it, its line)
 
     @property
     def styles(self):
@@ -127,6 +129,7 @@ def markdown_to_description(data, name, base, given_styles=None):
     settings.read(front_matter)
     converter.convert(tokens)
     take_addressees(converter, settings)
+    recognise_elements(converter, settings)
     template = settings.template
     if template is None:
         template = settings.official_template()

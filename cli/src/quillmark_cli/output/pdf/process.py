@@ -60,6 +60,10 @@ class Ending:
 
 
 class Process:
+    # What LibreOffice converts its documents into (a draft reader asks for
+    # Word packages instead).
+    convert_to = "pdf:writer_pdf_Export"
+
     def __init__(self, program, place, documents, environment):
         self.program, self.place, self.documents, self.environment = program, place, documents, environment
         self.keeper = None
@@ -71,7 +75,7 @@ class Process:
 
     def start(self):
         command = [self.program, *OPTIONS, "-env:UserInstallation=" + self.place.profile.as_uri(),
-                   "--convert-to", "pdf:writer_pdf_Export", "--outdir", str(self.place.out)]
+                   "--convert-to", self.convert_to, "--outdir", str(self.place.out)]
         command += [str(document) for document in self.documents]
         with deferred():  # the keeper is never left unrecorded
             self.keeper = subprocess.Popen(

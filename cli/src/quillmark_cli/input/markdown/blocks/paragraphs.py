@@ -18,5 +18,7 @@ def paragraph(converter, tokens, index, containers):
     if kind == "paragraph" and token.map[1] - token.map[0] == 1 and converter.elements and \
             converter.elements[-1]["type"] == "title" and converter.addressee_line is None:
         converter.addressee_line = element
+    if kind == "paragraph":  # the draft's rules may take it for a heading (see recognition)
+        converter.plain_paragraphs[id(element)] = (element, line)
     converter.add(element, pieces, line)
     return index + 2
