@@ -85,12 +85,17 @@ def test_an_empty_attachment_name_gives_its_index(tmp_path):
 
 
 def test_a_signer_s_title_without_a_signature_block_is_warned_of(tmp_path):
+    # Closing lines ending in a date are a signature block even without the
+    # quote style; without them there is none.
     order = (EXAMPLES / "order.md").read_text(encoding="utf-8").replace("styles:\n  quote: 落款\n", "")
-    (tmp_path / "order.md").write_text(order, encoding="utf-8")
+    (tmp_path / "order.md").write_text(order.replace("> 2026年12月8日\n", ""), encoding="utf-8")
     done = run("order.md", "-o", "out.docx", cwd=tmp_path)
     assert done.returncode == 0
     assert ("order.md: front matter: official: signer_title: not printed: the text has no signature block "
-            "(quoted lines at the end with styles: quote: 落款)") in done.stderr.splitlines()
+            "(closing lines ending in a date, or quoted lines at the end with styles: quote: 落款)"
+            ) in done.stderr.splitlines()
+    (tmp_path / "order.md").write_text(order, encoding="utf-8")
+    assert "signer_title" not in run("order.md", "-o", "out.docx", cwd=tmp_path).stderr
     (tmp_path / "order.md").write_text((EXAMPLES / "order.md").read_text(encoding="utf-8"), encoding="utf-8")
     assert "signer_title" not in run("order.md", "-o", "out.docx", cwd=tmp_path).stderr
 

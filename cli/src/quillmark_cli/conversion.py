@@ -217,7 +217,8 @@ def _unsigned(loaded, markdown):
     if any(element.style_name == "落款" and (element.text or "").strip() for element in loaded.document.elements):
         return []
     where = "front matter: official: signer_title" if markdown else "official.signer_title"
-    how = "quoted lines at the end with styles: quote: 落款" if markdown else "closing paragraphs in the style 落款"
+    how = ("closing lines ending in a date, or quoted lines at the end with styles: quote: 落款" if markdown
+           else "closing paragraphs in the style 落款")
     return ["%s: not printed: the text has no signature block (%s)" % (where, how)]
 
 
