@@ -181,7 +181,7 @@ class TestRefusals:
         response = client.post("/api/docx", content=chunks(), headers=MARKDOWN)
         assert response.status_code == 413 and response.json()["error"] == "too-large"
 
-    @pytest.mark.parametrize("content_type", [None, "text/plain", "application/xml", "multipart/form-data"])
+    @pytest.mark.parametrize("content_type", [None, "text/plain", "application/xml", "application/x-www-form-urlencoded"])
     def test_neither_markdown_nor_json_is_415(self, client, content_type):
         headers = {"Content-Type": content_type} if content_type else {}
         response = client.post("/api/docx", content=b"# x\n", headers=headers)

@@ -33,16 +33,17 @@ class Source:
     markdown_format: bool
     name: str
     reads_files: bool = True  # whether files the input names (a seal's picture, attachments) are read
+    uploads: Optional[dict] = None  # UploadedFiles: where those names lead when no file is read
 
     def read(self):
         return self.data if self.data is not None else read_file(self.path)
 
     @property
     def folder(self):
-        """Where the paths the input gives start (None where no file may be
-        read)."""
+        """Where the paths the input gives start (the UploadedFiles sent with
+        it, or None, where no file may be read)."""
         if not self.reads_files:
-            return None
+            return self.uploads
         return self.path.parent if self.path is not None else Path()
 
 

@@ -16,6 +16,7 @@ from starlette.responses import JSONResponse, Response
 from quillmark_cli import __version__
 from quillmark_cli.service.bodies import TooLarge, UnsupportedType, is_markdown, read_body
 from quillmark_cli.service.converting import ConversionFailed, Rejected, convert_body
+from quillmark_cli.service.uploads import is_form, read_form
 from quillmark_cli.service.rendering.page_images import NoSuchPage, page_images
 from quillmark_cli.service.rendering.pool import NoRenderer, QueueFull
 from quillmark_cli.service.rendering.renderer import RenderError, RenderFailed
@@ -88,7 +89,11 @@ EXCEPTION_HANDLERS = {
 
 async def _converted(request):
     settings = request.app.state.settings
-    markdown = is_markdown(request.headers.get("content-type"))
+    content_type = request.headers.get("content-type")
+    if is_form(content_type):  # the document with its uploaded files
+        body, markdown, files = await read_form(request, settings.max_body)
+        return await run_in_threadpool(convert_body, body, markdown, files)
+    markdown = is_markdown(content_type)
     body = await read_body(request, settings.max_body)
     return await run_in_threadpool(convert_body, body, markdown)
 

@@ -11,7 +11,7 @@ from starlette.middleware import Middleware
 from starlette.routing import Mount, Route
 from starlette.staticfiles import StaticFiles
 
-from quillmark_cli.service import api
+from quillmark_cli.service import api, failures
 from quillmark_cli.service.converting import convert_body
 from quillmark_cli.service.editor_page import STATIC, editor_page
 from quillmark_cli.service.headers import SecurityHeaders
@@ -52,7 +52,7 @@ def create_app(settings=None):
         Route("/api/openapi.json", api.openapi, methods=["GET"]),
         Mount("/static", StaticFiles(directory=str(STATIC)), name="static"),
     ]
-    app = Starlette(routes=routes, lifespan=lifespan, exception_handlers=api.EXCEPTION_HANDLERS,
+    app = Starlette(routes=routes, lifespan=lifespan, exception_handlers=failures.EXCEPTION_HANDLERS,
                     middleware=[Middleware(RequestLog), Middleware(SecurityHeaders)])
     app.state.settings = settings
     app.state.pool = RendererPool(settings)
