@@ -14,6 +14,7 @@ from starlette.staticfiles import StaticFiles
 from quillmark_cli.service import api, failures
 from quillmark_cli.service.converting import convert_body
 from quillmark_cli.service.editor_page import STATIC, editor_page
+from quillmark_cli.service.front_matter_api import front_matter
 from quillmark_cli.service.headers import SecurityHeaders
 from quillmark_cli.service.rendering.pool import RendererPool
 from quillmark_cli.service.request_log import RequestLog
@@ -50,6 +51,7 @@ def create_app(settings=None):
         Route("/api/health", api.health, methods=["GET"]),
         Route("/api/schema", api.schema, methods=["GET"]),
         Route("/api/openapi.json", api.openapi, methods=["GET"]),
+        Route("/api/front-matter", front_matter, methods=["POST"]),
         Mount("/static", StaticFiles(directory=str(STATIC)), name="static"),
     ]
     app = Starlette(routes=routes, lifespan=lifespan, exception_handlers=failures.EXCEPTION_HANDLERS,
