@@ -7,6 +7,7 @@ name's .json), each other file part an upload that the document's
 oversized picture is refused here with its name."""
 
 import io
+import struct
 
 from starlette.exceptions import HTTPException
 from starlette.requests import Request
@@ -50,17 +51,16 @@ def check_png(name, data):
     pixels pass MAX_PIXELS (checked from its header, before decoding)."""
     if not data.startswith(_PNG):
         raise _refused("%s: not a PNG image" % name)
+    if data[12:16] == b"IHDR" and len(data) >= 24:
+        width, height = struct.unpack(">II", data[16:24])
+        if width * height > MAX_PIXELS:
+            raise _refused("%s: %d × %d pixels, more than %d, the limit for a picture" % (
+                name, width, height, MAX_PIXELS))
     from PIL import Image
 
     try:
         with Image.open(io.BytesIO(data), formats=["PNG"]) as image:
-            width, height = image.size
-            if width * height > MAX_PIXELS:
-                raise _refused("%s: %d × %d pixels, more than %d, the limit for a picture" % (
-                    name, width, height, MAX_PIXELS))
             image.load()
-    except Rejected:
-        raise
     except Exception as error:  # Pillow's many ways of saying a PNG is broken
         raise _refused("%s: not a readable PNG image (%s)" % (name, type(error).__name__)) from None
 
