@@ -11,7 +11,7 @@
   var t = Quillmark.t;
   // What the page knows of each key: its label, its clause, how it is asked.
   var FIELDS = {
-    format: {label: "Format", clause: "10"},
+    format: {label: "Format", clause: "10", unset: "Document (文件), the default"},
     authority: {label: "Issuing authority", clause: "7.2.4", list: true,
                 hint: "one line, or one authority a line for a joint document"},
     number: {label: "Document number", clause: "7.2.5", placeholder: "某应急〔2026〕12号"},
@@ -21,7 +21,7 @@
     secrecy: {label: "Secrecy and its period", clause: "7.2.2", placeholder: "机密★1年"},
     urgency: {label: "Urgency", clause: "7.2.3", choices: ["", "特急", "加急"]},
     addressees: {label: "Addressees", clause: "7.3.2", list: true, hint: "one a line"},
-    seal: {label: "Seal", clause: "7.3.5"},
+    seal: {label: "Seal", clause: "7.3.5", unset: "No seal", omit: "none"},
     seal_image: {label: "Picture of the seal (PNG)", clause: "7.3.5", upload: "image/png"},
     signer_title: {label: "Signer's title", clause: "7.3.5.3", placeholder: "局长"},
     attachments: {label: "Attachments", clause: "7.3.4, 7.3.7"},
@@ -47,10 +47,13 @@
     return made;
   }
 
-  function choices(values) {
+  // A select of `values`; the empty one, the key left out, says what that
+  // gives (`unset`), or is a dash.
+  function choices(values, unset) {
     var select = element("select");
     values.forEach(function (value) {
-      select.appendChild(element("option", {value: value, textContent: value ? t(CHOICES[value] || value) : "—"}));
+      select.appendChild(element("option", {value: value,
+                                            textContent: value ? t(CHOICES[value] || value) : unset || "—"}));
     });
     return select;
   }
@@ -167,7 +170,10 @@
         return;
       }
       if (property.enum || field.choices) {
-        control = choices(property.enum ? [""].concat(property.enum) : field.choices);
+        control = choices(property.enum ? [""].concat(property.enum.filter(function (value) {
+          return value !== field.omit;
+        })) : field.choices,
+                          field.unset && t(field.unset));
       } else if (field.list || (Array.isArray(property.type) && property.type.indexOf("array") >= 0) ||
                  (property.$ref || "").slice(-5) === "names") {
         control = element("textarea", {rows: 2});
@@ -228,6 +234,9 @@
           control.value = Array.isArray(have) ? have.join("\n") : (have == null ? "" : String(have));
         } else {
           control.value = have == null ? "" : String(have);
+          if (control.tagName === "SELECT" && control.selectedIndex < 0) {
+            control.value = ""; // a value the select does not offer (seal: none): its default
+          }
         }
       });
     };
