@@ -169,6 +169,18 @@ class TestLanguages:
         assert response.status_code == 422
         assert response.json()["message"] == expected and response.json()["problems"][0]["line"] == 3
 
+    def test_the_schemas_messages_too(self, client):
+        import json
+
+        description = json.loads((EXAMPLES / "notice.json").read_text(encoding="utf-8"))
+        description["document"]["elements"][0]["level"] = "x"
+        data = json.dumps(description).encode()
+        english = client.post("/api/docx", content=data, headers=dict(EN, **{"Content-Type": "application/json"}))
+        chinese = client.post("/api/docx", content=data, headers=dict(ZH, **{"Content-Type": "application/json"}))
+        assert english.json()["message"].endswith("level: expected an integer or null")
+        assert chinese.json()["message"].endswith("level: 应为整数或 null")
+        assert chinese.json()["problems"][0]["path"] == english.json()["problems"][0]["path"]
+
     @pytest.mark.parametrize("request_of, english, chinese", [
         (lambda c, h: c.get("/nope", headers=h), "there is nothing at /nope", "/nope 处没有内容"),
         (lambda c, h: c.put("/api/pdf", headers=h), "PUT is not answered at /api/pdf: use POST",
