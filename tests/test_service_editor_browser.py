@@ -177,7 +177,7 @@ def test_an_example_with_a_seal_and_an_attachment_downloads_as_docx_and_pdf(page
 
     Select(page.find_element(By.ID, "examples")).select_by_visible_text("带附件和印章的通知")
     wait(page, lambda: "防汛物资储备" in text(page) and up_to_date(page) and len(images(page)) >= 2)
-    assert "印章.png" in field(page, "seal_image").find_element(By.XPATH, "..").text
+    assert "印章.png" in field(page, "seal_image").find_element(By.XPATH, "../..").text
     title = "关于做好防汛物资储备工作的通知"
     page.find_element(By.ID, "download-docx").click()
     path = _downloaded(downloads, title + ".docx")

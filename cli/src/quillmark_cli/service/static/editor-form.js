@@ -47,6 +47,15 @@
     return made;
   }
 
+  // A file input inside a button of the page's own words (the browser's
+  // "Choose File" is in the browser's language, not the page's).
+  function fileButton(input, words) {
+    var button = element("label", {className: "upload"});
+    button.appendChild(element("span", {textContent: t(words)}));
+    button.appendChild(input);
+    return button;
+  }
+
   // A select of `values`; the empty one, the key left out, says what that
   // gives (`unset`), or is a dash.
   function choices(values, unset) {
@@ -139,7 +148,7 @@
         drawAttachments();
         sendAttachments();
       });
-      box.appendChild(add);
+      box.appendChild(fileButton(add, "Add attachment files…"));
       box.appendChild(listed);
       row("attachments", box, field);
       return box;
@@ -163,9 +172,13 @@
             uploaded.textContent = file.name;
           }
         });
-        controls[key] = row(key, control, field);
+        var wrapped = fileButton(control, "Choose a PNG…");
+        row(key, wrapped, field);
+        wrapped.id = "";
+        control.id = "field-" + key;
+        controls[key] = control;
         var uploaded = element("span", {className: "uploaded"});
-        control.parentNode.appendChild(uploaded);
+        wrapped.parentNode.appendChild(uploaded);
         control.uploaded = uploaded;
         return;
       }
