@@ -186,3 +186,21 @@ def test_an_example_with_a_seal_and_an_attachment_downloads_as_docx_and_pdf(page
     page.find_element(By.ID, "download-pdf").click()
     path = _downloaded(downloads, title + ".pdf")
     assert any(title in "".join(line.text for line in found.lines) for found in pages(path))
+
+
+def test_in_english_text_pasted_from_word_keeps_its_paragraphs(page, server):
+    page.get(server.url + "/?lang=en")
+    wait(page, lambda: up_to_date(page))
+    assert page.find_element(By.ID, "field-number").find_element(By.XPATH, "..").text.startswith(
+        "Document number\nGB/T 9704 7.2.5")
+    editor(page, "cm.setCursor({line: cm.lastLine()}); cm.replaceSelection('\\n\\n'); cm.focus();")
+    # What Word puts on the clipboard: HTML paragraphs, and its text one line a paragraph.
+    page.execute_script(
+        "var data = new DataTransfer();"
+        "data.setData('text/html', '<html><body><p class=MsoNormal>第一段。</p><p class=MsoNormal>第二段。</p></body></html>');"
+        "data.setData('text/plain', '第一段。\\r\\n第二段。\\r\\n');"
+        "document.querySelector('.CodeMirror textarea').dispatchEvent("
+        "  new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));")
+    wait(page, lambda: text(page).endswith("第一段。\n\n第二段。"))
+    wait(page, lambda: up_to_date(page))
+    assert status(page).startswith("Up to date")

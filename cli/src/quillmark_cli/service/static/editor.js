@@ -527,6 +527,20 @@
     }
     schedule(PAUSE_MS);
   });
+  // Text pasted from Word or WPS (the clipboard has its HTML too) comes as
+  // one line a paragraph: each becomes a Markdown paragraph of its own.
+  editor.on("paste", function (instance, event) {
+    var data = event.clipboardData;
+    var html = data && data.getData("text/html");
+    var plain = data && data.getData("text/plain");
+    if (!html || !plain || !/<p[\s>]/i.test(html) || /\n\s*\n/.test(plain)) {
+      return;
+    }
+    event.preventDefault();
+    editor.replaceSelection(plain.replace(/\r\n?/g, "\n").split(/\n+/).map(function (line) {
+      return line.trim();
+    }).filter(Boolean).join("\n\n"), "end", "paste");
+  });
   $("download-docx").addEventListener("click", function () { download("docx", ".docx"); });
   pdfButton.addEventListener("click", function () { download("pdf", ".pdf"); });
   $("save").addEventListener("click", function () {
