@@ -21,18 +21,28 @@ HERE = Path(__file__).parent
 
 
 @lru_cache(maxsize=None)
-def translations(language, domain):
-    """The gettext translations of `domain` in `language` (NullTranslations,
-    which give the message as written, for English or a language without a
-    catalogue)."""
+def _source(language, domain):
+    """The Babel Catalog of zh_CN/DOMAIN.po, or None for English or a
+    language without a catalogue."""
     source = HERE / language / (domain + ".po")
     if language == ENGLISH or not source.is_file():
-        return gettext.NullTranslations()
-    from babel.messages.mofile import write_mo
+        return None
     from babel.messages.pofile import read_po
 
     with source.open("rb") as po:
-        catalog = read_po(po, locale=language, domain=domain)
+        return read_po(po, locale=language, domain=domain)
+
+
+@lru_cache(maxsize=None)
+def translations(language, domain):
+    """The gettext translations of `domain` in `language` (NullTranslations,
+    which give the message as written, for English or a language without a
+    catalogue), compiled from the .po in memory."""
+    catalog = _source(language, domain)
+    if catalog is None:
+        return gettext.NullTranslations()
+    from babel.messages.mofile import write_mo
+
     compiled = io.BytesIO()
     write_mo(compiled, catalog)
     compiled.seek(0)
@@ -43,16 +53,14 @@ def translate(language, domain, message):
     return translations(language, domain).gettext(message)
 
 
+@lru_cache(maxsize=None)
 def catalogue(language, domain):
     """Every message of `domain` with its translation, {msgid: msgstr}, for
-    a page that translates in the browser."""
-    source = HERE / language / (domain + ".po")
-    if language == ENGLISH or not source.is_file():
+    a page that translates in the browser (not to be changed: it is
+    shared)."""
+    catalog = _source(language, domain)
+    if catalog is None:
         return {}
-    from babel.messages.pofile import read_po
-
-    with source.open("rb") as po:
-        catalog = read_po(po, locale=language, domain=domain)
     return {message.id: message.string for message in catalog if message.id and message.string}
 
 
