@@ -4,12 +4,12 @@ and the front matter fills the form, a seal's picture uploaded from the
 computer goes with the request onto the page, the text survives a reload,
 a five-page document is paged through, and the .docx and PDF download."""
 
-import time
-
 import pytest
 
-from test_service_browser import (CHROMEDRIVER, CHROMIUM, EXPECTED_STATUSES, Server, _downloaded,  # noqa: F401
-                                  browser, editor, images, renders, wait, RENDER_REASON)
+# Importing the first browser tests skips these where they are skipped (no
+# Chromium, chromedriver or Selenium), and lends their helpers.
+from test_service_browser import (EXPECTED_STATUSES, RENDER_REASON, Server, _downloaded, browser, editor, images,
+                                  renders, wait)
 
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import Select  # noqa: E402
@@ -197,7 +197,8 @@ def test_in_english_text_pasted_from_word_keeps_its_paragraphs(page, server):
     # What Word puts on the clipboard: HTML paragraphs, and its text one line a paragraph.
     page.execute_script(
         "var data = new DataTransfer();"
-        "data.setData('text/html', '<html><body><p class=MsoNormal>第一段。</p><p class=MsoNormal>第二段。</p></body></html>');"
+        "data.setData('text/html', '<html><body><p class=MsoNormal>第一段。</p>"
+        "<p class=MsoNormal>第二段。</p></body></html>');"
         "data.setData('text/plain', '第一段。\\r\\n第二段。\\r\\n');"
         "document.querySelector('.CodeMirror textarea').dispatchEvent("
         "  new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));")

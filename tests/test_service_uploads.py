@@ -6,9 +6,8 @@ and a file the document names but did not send are refused; a name is
 never opened on the server. Every failure is JSON, in Chinese where
 Accept-Language asks for it and in English otherwise."""
 
-import io
-import zlib
 import struct
+import zlib
 
 import pytest
 
@@ -145,7 +144,8 @@ class TestEveryFailureInJson:
         assert response.json()["message"].startswith("there is nothing at /no/such/page")
         response = client.get("/api/docx", headers=EN)
         assert response.status_code == 405 and response.headers["allow"] == "POST"
-        assert response.json() == {"error": "method-not-allowed", "message": "GET is not answered at /api/docx: use POST"}
+        assert response.json() == {"error": "method-not-allowed",
+                                   "message": "GET is not answered at /api/docx: use POST"}
         assert client.get("/static/no-such-file.js").json()["error"] == "not-found"
 
     def test_a_json_body_without_a_template_is_not_told_of_an_option(self, client):
@@ -165,7 +165,8 @@ class TestLanguages:
     ])
     def test_a_problem_in_the_language_asked_for(self, client, headers, expected):
         document = b"---\nofficial:\n  number: 12\n---\n\n# x\n"
-        response = client.post("/api/docx", content=document, headers=dict(headers, **{"Content-Type": "text/markdown"}))
+        headers = dict(headers, **{"Content-Type": "text/markdown"})
+        response = client.post("/api/docx", content=document, headers=headers)
         assert response.status_code == 422
         assert response.json()["message"] == expected and response.json()["problems"][0]["line"] == 3
 

@@ -16,10 +16,10 @@ from starlette.responses import JSONResponse, Response
 from quillmark_cli import __version__
 from quillmark_cli.service.bodies import TooLarge, UnsupportedType, is_markdown, read_body
 from quillmark_cli.service.converting import ConversionFailed, Rejected, convert_body
-from quillmark_cli.service.uploads import is_form, read_form
 from quillmark_cli.service.rendering.page_images import NoSuchPage, page_images
 from quillmark_cli.service.rendering.pool import NoRenderer, QueueFull
 from quillmark_cli.service.rendering.renderer import RenderError, RenderFailed
+from quillmark_cli.service.uploads import is_form, read_form
 
 DOCX = "application/vnd.openxmlformats-officedocument.wordprocessingml.document"
 PDF = "application/pdf"
