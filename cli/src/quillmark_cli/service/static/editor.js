@@ -105,10 +105,11 @@
     return new Blob([array], {type: dataUrl.slice(5, dataUrl.indexOf(";"))});
   }
 
-  // The request's body: the text, with the uploaded files where there are any.
+  // The request's body: the text, with the uploaded files it names (those
+  // kept from before that it no longer names stay in the browser).
   function post(path, text) {
     var type = kind === "json" ? "application/json" : "text/markdown";
-    var names = Object.keys(uploads);
+    var names = Object.keys(uploads).filter(function (name) { return text.indexOf(name) >= 0; });
     var headers = {"Accept-Language": Quillmark.acceptLanguage};
     var body = text;
     if (names.length) {
