@@ -37,11 +37,32 @@ def test_a_formatted_message_in_chinese_with_its_values():
     from quillmark_cli.messages import translate_said
 
     said = "front matter: official: printed_on: expected a date (YYYY-MM-DD), got 'soon'"
-    assert translate_said(CHINESE, "service", said) == \
+    assert translate_said(CHINESE, "quillmark", said) == \
         "前置元数据: official: printed_on: 应为日期（YYYY-MM-DD），实为 'soon'"
     # A value that is a message of its own is translated too.
-    assert translate_said(CHINESE, "service", "LibreOffice did not start: the server is stopping") == \
+    assert translate_said(CHINESE, "quillmark", "LibreOffice did not start: the server is stopping") == \
         "LibreOffice 未能启动：服务器正在停止"
     # What the catalogue lacks stays as it is; English is left alone.
-    assert translate_said(CHINESE, "service", "no such message anywhere") == "no such message anywhere"
-    assert translate_said(ENGLISH, "service", said) == said
+    assert translate_said(CHINESE, "quillmark", "no such message anywhere") == "no such message anywhere"
+    assert translate_said(ENGLISH, "quillmark", said) == said
+
+
+@pytest.mark.parametrize("lang, said", [
+    ("zh_CN.UTF-8", "前置元数据: official: number: 应为文本，实为 12（请加引号）"),
+    ("C.UTF-8", "front matter: official: number: expected text, got 12 (put it in quotes)"),
+])
+def test_the_commands_error_in_the_locales_language(tmp_path, lang, said):
+    import os
+    import subprocess
+    import sys
+
+    pytest.importorskip("babel")
+    source = tmp_path / "bad.md"
+    source.write_text("---\nofficial:\n  number: 12\n---\n\n# 标题\n", encoding="utf-8")
+    environment = dict(os.environ, LANG=lang)
+    for name in ("LC_ALL", "LC_MESSAGES"):
+        environment.pop(name, None)
+    done = subprocess.run([sys.executable, "-m", "quillmark_cli", str(source), "-o", str(tmp_path / "out.docx")],
+                          capture_output=True, env=environment)
+    assert done.returncode == 2
+    assert done.stderr.decode("utf-8") == "%s: %s\n" % (source, said)

@@ -1,12 +1,14 @@
 """Messages in the reader's language: gettext catalogues, one per domain
-(`service` for the HTTP API's own messages, `editor` for the words of the
-web page), written as .po files beside this module (zh_CN/DOMAIN.po) and
+(`quillmark` for the messages of the command and the HTTP API, `editor`
+for the words of the web page), written as .po files beside this module (zh_CN/DOMAIN.po) and
 compiled when first used with Babel, so that a translation is edited in one
 place and the wheel carries the source it is made from. English is the
 language the messages are written in: it needs no catalogue.
 
 The language is chosen from an HTTP Accept-Language header or the locale's
-environment (LANG, LC_ALL, LC_MESSAGES), as a browser or a shell asks."""
+environment (LANG, LC_ALL, LC_MESSAGES), as a browser or a shell asks.
+Babel comes with the server's extra: without it (the command alone, on
+Python 3.8 say) every message stays in English."""
 
 import gettext
 import io
@@ -27,7 +29,10 @@ def _source(language, domain):
     source = HERE / language / (domain + ".po")
     if language == ENGLISH or not source.is_file():
         return None
-    from babel.messages.pofile import read_po
+    try:
+        from babel.messages.pofile import read_po
+    except ImportError:  # no catalogues without Babel: English
+        return None
 
     with source.open("rb") as po:
         return read_po(po, locale=language, domain=domain)
@@ -141,3 +146,13 @@ def translate_said(language, domain, text):
         head, rest = text.split(": ", 1)
         return "%s: %s" % (translations(language, domain).gettext(head), translate_said(language, domain, rest))
     return text
+
+
+@lru_cache(maxsize=1)
+def _locale_language():
+    return from_environment()
+
+
+def for_the_locale(text):
+    """`text`, one of the command's messages, in the locale's language."""
+    return translate_said(_locale_language(), "quillmark", text)

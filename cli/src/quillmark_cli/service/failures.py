@@ -12,7 +12,7 @@ from quillmark_cli.messages import ENGLISH, from_accept_language, translate_said
 from quillmark_cli.service import api
 from quillmark_cli.service.uploads import UploadTooLarge
 
-DOMAIN = "service"
+DOMAIN = "quillmark"
 NOT_FOUND = "there is nothing at %s: the editor is at / and the API under /api/ (see /api/openapi.json)"
 NOT_ALLOWED = "%s is not answered at %s: use %s"
 FAILED = "the server failed on this request"
