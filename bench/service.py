@@ -200,7 +200,7 @@ def edit_to_image(edits):
             for number in range(edits + 3):
                 started = time.perf_counter()
                 response = client.post("/api/preview", content=edited(number), headers=MARKDOWN)
-                assert response.status_code == 200 and len(response.json()["pages"]) == 2
+                assert response.status_code == 200 and len(response.json()["pages"]) >= 2
                 if number >= 3:
                     latencies.append((time.perf_counter() - started) * 1000)
         browser = _in_the_browser(server.url, max(3, edits // 3))
@@ -229,15 +229,20 @@ def _chromium():
 
 
 def screenshot(path):
-    """The editor page on the bundled notice, as a PNG at `path`."""
+    """The editor page in Chinese on the sealed example, as a PNG at `path`."""
     from selenium.webdriver.support.ui import WebDriverWait
 
     server = Server("--renderers", "1")
     driver = _chromium()
     try:
-        driver.get(server.url)
-        WebDriverWait(driver, 120).until(
-            lambda d: d.find_element("id", "status").text.startswith("Up to date"))
+        # The Chinese page, the manual's picture, on the example with a seal
+        # and attachments (its whole text in Chinese).
+        from selenium.webdriver.support.ui import Select
+
+        driver.get(server.url + "/?lang=zh_CN")
+        WebDriverWait(driver, 120).until(lambda d: d.find_element("id", "status").text.startswith("已更新"))
+        Select(driver.find_element("id", "examples")).select_by_visible_text("带附件和印章的通知")
+        WebDriverWait(driver, 120).until(lambda d: d.find_element("id", "status").text.startswith("已更新：共 3 页"))
         time.sleep(0.5)
         driver.save_screenshot(str(path))
     finally:

@@ -208,8 +208,9 @@ class TestRefusals:
         response = client.post("/api/docx", content=chunks(), headers=MARKDOWN)
         assert response.status_code == 413 and response.json()["error"] == "too-large"
 
-    # text/plain is a draft (see test_service_drafts).
-    @pytest.mark.parametrize("content_type", [None, "application/xml", "multipart/form-data"])
+    # text/plain is a draft (see test_service_drafts), multipart a document
+    # with its files (see test_service_uploads).
+    @pytest.mark.parametrize("content_type", [None, "application/xml", "application/x-www-form-urlencoded"])
     def test_neither_markdown_nor_json_is_415(self, client, content_type):
         headers = {"Content-Type": content_type} if content_type else {}
         response = client.post("/api/docx", content=b"# x\n", headers=headers)

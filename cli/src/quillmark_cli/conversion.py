@@ -36,16 +36,17 @@ class Source:
     max_elements: Optional[int] = None  # the server's bound on a document's blocks; the command has none
     draft: Optional[str] = None  # a draft's kind (text, docx, legacy): it becomes Markdown by recognition
     normalise_punctuation: bool = False  # half-width punctuation in Chinese text made full-width
+    uploads: Optional[dict] = None  # UploadedFiles: where those names lead when no file is read
 
     def read(self):
         return self.data if self.data is not None else read_file(self.path)
 
     @property
     def folder(self):
-        """Where the paths the input gives start (None where no file may be
-        read)."""
+        """Where the paths the input gives start (the UploadedFiles sent with
+        it, or None, where no file may be read)."""
         if not self.reads_files:
-            return None
+            return self.uploads
         return self.path.parent if self.path is not None else Path()
 
 

@@ -14,6 +14,7 @@ from pathlib import Path
 from quillmark_cli.errors import InputError
 from quillmark_cli.input.images import ImageRefused, checked_image
 from quillmark_cli.input.reading import read_file
+from quillmark_cli.input.uploaded_files import UploadedFile, UploadedFiles
 
 MARKDOWN_SUFFIXES = (".md", ".markdown")
 
@@ -30,7 +31,8 @@ class OfficialFiles:
 
 def read_official_files(official, base, template, markdown_source):
     """The OfficialFiles of `official` (the input's mapping), paths starting
-    at `base` (a Path; None where no file may be read); `template` is the
+    at `base` (a Path; UploadedFiles where the files came with the input;
+    None where no file may be read); `template` is the
     Template the input is written with."""
     official = official or {}
 
@@ -72,11 +74,15 @@ def read_official_files(official, base, template, markdown_source):
 def named_path(name, base, place):
     if base is None:
         raise InputError(place, "files are not read here: give the document without file names")
+    if isinstance(base, UploadedFiles):
+        return base.file(name, place)
     path = Path(name)
     return path if path.is_absolute() else base / path
 
 
 def read_named(path, place):
+    if isinstance(path, UploadedFile):
+        return path.data
     try:
         return read_file(path)
     except InputError as error:

@@ -4,6 +4,7 @@ on a line of its own even when an interruption cut a message short."""
 
 import sys
 
+from quillmark_cli.messages import for_the_locale
 from quillmark_cli.output.streams import STDOUT
 from quillmark_cli.running.progress import Progress
 from quillmark_cli.running.terminal import shown
@@ -32,7 +33,8 @@ class Report:
         self._mid_line = False
 
     def line(self, name, message):
-        self._write("%s: %s\n" % (shown(name), shown(message)))
+        """One message about `name`, in the locale's language (LANG)."""
+        self._write("%s: %s\n" % (shown(name), shown(for_the_locale(message))))
 
     def command(self, message):
         self.line("quillmark", message)

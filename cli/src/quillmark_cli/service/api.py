@@ -19,6 +19,7 @@ from quillmark_cli.service.converting import ConversionFailed, Rejected, convert
 from quillmark_cli.service.rendering.page_images import NoSuchPage, TooManyPixels, page_images
 from quillmark_cli.service.rendering.pool import NoRenderer, QueueFull
 from quillmark_cli.service.rendering.renderer import RenderError, RenderFailed
+from quillmark_cli.service.uploads import is_form, read_form
 
 DOCX = "application/vnd.openxmlformats-officedocument.wordprocessingml.document"
 PDF = "application/pdf"
@@ -104,7 +105,11 @@ EXCEPTION_HANDLERS = {
 
 async def _converted(request):
     settings = request.app.state.settings
-    markdown, draft = body_kind(request.headers.get("content-type"))
+    content_type = request.headers.get("content-type")
+    if is_form(content_type):  # the document with its uploaded files
+        body, markdown, files = await read_form(request, settings.max_body)
+        return await run_in_threadpool(convert_body, body, markdown, None, settings.max_elements, files)
+    markdown, draft = body_kind(content_type)
     body = await read_body(request, settings.max_body, settings.body_seconds)
     return await run_in_threadpool(convert_body, body, markdown, draft, settings.max_elements)
 

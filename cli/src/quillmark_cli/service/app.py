@@ -11,9 +11,10 @@ from starlette.middleware import Middleware
 from starlette.routing import Mount, Route
 from starlette.staticfiles import StaticFiles
 
-from quillmark_cli.service import api
+from quillmark_cli.service import api, failures
 from quillmark_cli.service.converting import convert_body
 from quillmark_cli.service.editor_page import STATIC, editor_page
+from quillmark_cli.service.front_matter_api import front_matter
 from quillmark_cli.service.headers import SecurityHeaders
 from quillmark_cli.service.hosts import HostCheck
 from quillmark_cli.service.parent_watch import parent_from_environment, watch_parent
@@ -58,9 +59,10 @@ def create_app(settings=None, parent=None):
         Route("/api/health", api.health, methods=["GET"]),
         Route("/api/schema", api.schema, methods=["GET"]),
         Route("/api/openapi.json", api.openapi, methods=["GET"]),
+        Route("/api/front-matter", front_matter, methods=["POST"]),
         Mount("/static", StaticFiles(directory=str(STATIC)), name="static"),
     ]
-    app = Starlette(routes=routes, lifespan=lifespan, exception_handlers=api.EXCEPTION_HANDLERS,
+    app = Starlette(routes=routes, lifespan=lifespan, exception_handlers=failures.EXCEPTION_HANDLERS,
                     middleware=[Middleware(RequestLog), Middleware(SecurityHeaders),
                                 Middleware(HostCheck, allowed=settings.allowed_hosts)])
     app.state.settings = settings

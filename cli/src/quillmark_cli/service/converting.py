@@ -18,6 +18,16 @@ from quillmark_cli.service.problems import problem, warning
 NAME = "input"
 TEMPLATE_REFUSED = ("a server reads no template files: send a JSON input with its template in it, or leave "
                     "template out for the bundled official template")
+# The command's advice that an HTTP client cannot follow, in the words of the
+# interface that received the input.
+COMMAND_WORDS = {
+    "template: missing (give one in the file or with --template)":
+        "template: missing: put the template in the JSON description (its \"template\" member), or send Markdown "
+        "for the bundled official template",
+}
+NOT_READ = "files are not read here: give the document without file names"
+NOT_READ_HERE = ("files are not read here: upload the file with the request (multipart/form-data) under the name "
+                 "the document gives")
 EVEN_NOT_HERE = ("template.page.record_block: even: not applied here; the record block stays on the last page "
                  "(the quillmark command counts the pages and moves it)")
 
@@ -71,23 +81,24 @@ def _named_template(text):
     return front_matter_template(text)
 
 
-def convert_body(body, markdown_format, draft=None, max_elements=None):
+def convert_body(body, markdown_format, draft=None, max_elements=None, uploads=None):
     """The Converted document of a request body (Markdown or JSON bytes, or
-    a draft of the kind `draft`) of at most `max_elements` blocks; raises
-    Rejected or ConversionFailed."""
+    a draft of the kind `draft`) of at most `max_elements` blocks, with the
+    UploadedFiles sent with it; raises Rejected or ConversionFailed."""
     text = _text(body) if markdown_format and draft is None else None
     if _named_template(text) is not None:
         where = "front matter: template"
         raise Rejected([problem(where, "%s: %s" % (where, TEMPLATE_REFUSED), text)])
     outcome = convert(Source(None, body, markdown_format, NAME, reads_files=False, draft=draft,
-                             max_elements=max_elements), None, None)
+                             max_elements=max_elements, uploads=uploads), None, None)
     warnings = [warning(line, NAME) for line in outcome.warnings]
     if outcome.even_record_block:  # pages are counted by the command only
         warnings.append(warning(EVEN_NOT_HERE, NAME))
     if outcome.status == OK:
         return Converted(outcome.data, outcome.file_name, warnings)
     if outcome.status == BAD_INPUT:
-        raise Rejected([problem(outcome.where, outcome.message, text)], warnings)
+        message = COMMAND_WORDS.get(outcome.message, outcome.message).replace(NOT_READ, NOT_READ_HERE)
+        raise Rejected([problem(outcome.where, message, text)], warnings)
     raise ConversionFailed(outcome.message)
 
 

@@ -17,6 +17,13 @@ _DOCUMENT_BODY = {
         "application/vnd.openxmlformats-officedocument.wordprocessingml.document":
             {"schema": {"type": "string", "format": "binary"}},
         "application/msword": {"schema": {"type": "string", "format": "binary"}},
+        "multipart/form-data": {"schema": {"type": "object", "required": ["document"], "properties": {
+            "document": {"type": "string", "format": "binary",
+                         "description": "the Markdown notice or the JSON description (text/markdown, "
+                                        "application/json, or a name ending in .json)"},
+            "files": {"type": "array", "items": {"type": "string", "format": "binary"},
+                      "description": "the files the document names by file name (seal_image, attachments' "
+                                     "file), at most 20 of at most 1 MiB each; a PNG must decode"}}}},
     },
 }
 _ERROR = {
@@ -142,6 +149,12 @@ def description():
             "/api/health": {"get": {"summary": "The server's health, and its LibreOffices'", "responses": {
                 "200": _json({"type": "object"}, "always, while the server runs: libreoffice.available says "
                                                  "whether PDFs and images can be had")}}},
+            "/api/front-matter": {"post": {
+                "summary": "The official mapping of a Markdown notice's front matter, as JSON (the editor's form)",
+                "requestBody": {"required": True, "content": {"text/markdown": {"schema": {"type": "string"}}}},
+                "responses": {"200": _json({"type": "object", "properties": {
+                    "official": {"type": ["object", "null"]}, "readable": {"type": "boolean"}}},
+                    "the mapping (null where there is none), and whether the front matter could be read")}}},
             "/api/openapi.json": {"get": {"summary": "This description", "responses": {
                 "200": _json({"type": "object"}, "the OpenAPI description")}}},
         },
