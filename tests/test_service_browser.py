@@ -196,12 +196,12 @@ def test_without_libreoffice_the_page_says_how_to_install_it(page, downloads, tm
 def test_a_preview_of_too_many_pixels_is_drawn_coarser(driver):
     if not renders():
         pytest.skip(RENDER_REASON)
-    # The two A4 pages at 48 dpi, the least the page asks for, are 445,000
-    # pixels; at 56 dpi and more they are over the bound.
-    with Server("--renderers", "1", "--max-pixels", "600000") as server:
+    # The notice's three A4 pages at 48 dpi, the least the page asks for, are
+    # 668,000 pixels; at 56 dpi and more they are over the bound.
+    with Server("--renderers", "1", "--max-pixels", "800000") as server:
         driver.get_log("browser")
         driver.get(server.url)
-        wait(driver, lambda: status(driver).startswith("Up to date") and len(images(driver)) == 2)
+        wait(driver, lambda: status(driver).startswith("Up to date") and len(images(driver)) == 3)
         width = driver.execute_script("return document.querySelector('#pages img').naturalWidth;")
         assert abs(width - 210 / 25.4 * 48) < 1
         errors = [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"

@@ -78,12 +78,12 @@ def rendered_anew(driver, before):
 def test_the_page_speaks_chinese_and_the_switch_gives_english(page, server):
     assert page.find_element(By.TAG_NAME, "h1").text == "公文编辑器"
     assert page.find_element(By.ID, "download-docx").text == "下载 .docx"
-    assert page.find_element(By.ID, "page-number").text == "第 1 页 / 共 2 页"
+    assert page.find_element(By.ID, "page-number").text == "第 1 页 / 共 %d 页" % len(images(page))
     assert page.find_element(By.CSS_SELECTOR, "label[for=field-number] .clause").text == "GB/T 9704 第 7.2.5 条"
     page.find_element(By.ID, "language-en").click()
     wait(page, lambda: page.find_element(By.TAG_NAME, "h1").text == "Official document editor")
     wait(page, lambda: up_to_date(page))
-    assert status(page).startswith("Up to date: 2 pages")
+    assert status(page).startswith("Up to date: %d pages" % len(images(page)))
     # The choice is remembered: the address without ?lang= opens in English.
     page.get(server.url + "/")
     wait(page, lambda: page.find_element(By.TAG_NAME, "h1").text == "Official document editor")

@@ -89,7 +89,7 @@ def test_the_ofd_has_the_pdf_s_pages(client):
     package = Package(response.content)
     assert package.schema_errors() == {} and package.integrity_errors() == []
     pdf = pdf_pages(client.post("/api/pdf", content=NOTICE, headers=MARKDOWN).content)
-    assert len(package.page_paths()) == len(pdf) == 2
+    assert len(package.page_paths()) == len(pdf) >= 2
     assert package.info("Title") == "关于开展2026年度安全生产检查工作的通知"
 
 

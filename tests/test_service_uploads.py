@@ -186,7 +186,7 @@ class TestLanguages:
         (lambda c, h: c.get("/nope", headers=h), "there is nothing at /nope", "/nope 处没有内容"),
         (lambda c, h: c.put("/api/pdf", headers=h), "PUT is not answered at /api/pdf: use POST",
          "不接受以 PUT 方法访问 /api/pdf：请用 POST"),
-        (lambda c, h: c.post("/api/docx", content=b"x", headers=dict(h, **{"Content-Type": "text/plain"})),
+        (lambda c, h: c.post("/api/docx", content=b"x", headers=dict(h, **{"Content-Type": "application/xml"})),
          "send Markdown as text/markdown", "请以 text/markdown 发送 Markdown"),
         (lambda c, h: c.post("/api/png?page=0", content=b"# x", headers=dict(h, **{"Content-Type": "text/markdown"})),
          "page: expected a number from 1 to 10000, got 0", "页码：应为 1 至 10000 之间的数，实为 0"),

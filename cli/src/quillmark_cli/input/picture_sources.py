@@ -11,6 +11,7 @@ from quillmark_cli.errors import InputError
 from quillmark_cli.input.images import MAX_IMAGE_BYTES, MAX_IMAGE_SHOWN, ImageRefused, checked_image
 from quillmark_cli.input.objects import Picture
 from quillmark_cli.input.official_files import named_path, read_named
+from quillmark_cli.input.uploaded_files import UploadedFiles
 
 _WEB_ADDRESS = re.compile(r"^[a-z][a-z0-9+.-]*://", re.IGNORECASE)
 _DATA_URI = re.compile(r"^data:(image/[a-z0-9.+-]+)?((?:;[a-z0-9-]+=[^;,]*)*)(;base64)?,", re.IGNORECASE)
@@ -53,8 +54,11 @@ def _data(picture, base, warnings):
             return base64.b64decode("".join(encoded.split()), validate=True)
         except (binascii.Error, ValueError):
             raise InputError(picture.place, "the data: URI is not valid base64") from None
-    if base is None:
-        warnings.append("%s: left out: files are not read here (give the picture as a data: URI)" % picture.place)
+    if base is None or (isinstance(base, UploadedFiles) and picture.source not in base):
+        # The service reads no file: a picture comes as a data: URI or with
+        # the request; one named otherwise is left out, as without uploads.
+        warnings.append("%s: left out: files are not read here (give the picture as a data: URI%s)"
+                        % (picture.place, "" if base is None else " or upload it with the request"))
         return None
     if _WEB_ADDRESS.match(picture.source):
         raise InputError(picture.place, "a picture on the web is not fetched: save it and give its file")

@@ -39,6 +39,8 @@ def in_language(handler):
 
     def handle(request, exc):
         response = handler(request, exc)
+        if not response.body:  # a client gone (499) is answered with nothing
+            return response
         body = _translated(request, json.loads(response.body))
         headers = {key: value for key, value in response.headers.items()
                    if key.lower() not in ("content-length", "content-type")}
