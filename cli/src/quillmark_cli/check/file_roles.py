@@ -26,8 +26,14 @@ class FileRoles:
                     self.mark is not None and patterns.ORDER_NUMBER.fullmatch(paragraph.text)):
                 self.number, start = paragraph, index + 1
                 break
+        # The mark's paragraphs: all set larger than a title before the number (a joint mark's names are
+        # often a table's cells).
+        head = package.paragraphs[:package.paragraphs.index(self.number)] if self.number is not None else (
+            [self.mark] if self.mark is not None else [])
+        self.mark_paragraphs = [p for p in head if not p.blank and p.size > SIZE_2]
+        if self.mark is None and self.mark_paragraphs:
+            self.mark = self.mark_paragraphs[0]
         if self.mark is not None and self.number is None:
-            # A joint mark spans several paragraphs: those centred and large.
             while start < len(written) and written[start].size > SIZE_2:
                 start += 1
         for index, paragraph in enumerate(written[start:], start):
@@ -55,7 +61,8 @@ class FileRoles:
             self.attachment_list = text[lists[0]:]
             text = text[:lists[0]]
         self.headings = [p for p in text if patterns.level_of(p.text) is not None]
-        self.body = [p for p in text if p not in self.headings and p.alignment in ("justify", "left")]
+        self.body = [p for p in text if p not in self.headings and p.alignment in ("justify", "left")
+                     and not patterns.PARTICIPANTS.match(p.text)]
         record = [p for p in package.paragraphs if p.in_table and not p.blank]
         self.record_block = [p for p in record if patterns.COPIES.match(p.text) or patterns.PRINTED.match(p.text)]
         self.kind = _kind(self.mark.text if self.mark is not None else "")

@@ -34,7 +34,7 @@ class Paragraph:
     start: float = 0.0  # mm from the text block's left edge to the first line's start
     left: float = 0.0  # mm, the other lines' start
     right: float = 0.0  # mm from the block's right edge
-    in_table: bool = False
+    in_table: bool = False  # in a table or a text box
     picture: bool = False
     red_rule: bool = False  # a red border under it (the masthead's red line drawn as a border)
 
@@ -134,6 +134,8 @@ class _Paragraphs:
         first = self.styles.first
         text, face, size, spacing, colours = "", "", 0.0, 0.0, set()
         for run in p.iter(W + "r"):
+            if next(run.iterancestors(W + "p")) is not p:
+                continue  # a text box's, read as a paragraph of its own
             words = "".join("\t" if t.tag == W + "tab" else t.text or "" for t in run.iter(W + "t", W + "tab"))
             if not words.strip():
                 text += words
@@ -155,7 +157,7 @@ class _Paragraphs:
         return Paragraph(
             self.styles.label(chain) + text, face, size, spacing, colours, _alignment(first(chain, "jc")),
             figures.twips_to_mm(left + first_line), figures.twips_to_mm(left), figures.twips_to_mm(right),
-            any(ancestor.tag == W + "tc" for ancestor in p.iterancestors()),
+            any(ancestor.tag in (W + "tc", W + "txbxContent") for ancestor in p.iterancestors()),
             any(element.tag in _DRAWING for element in p.iter()),
             border is not None and reddish(attribute(border, "color")))
 

@@ -6,6 +6,7 @@ left corner."""
 
 import subprocess
 import tempfile
+from array import array
 from dataclasses import dataclass
 from pathlib import Path
 from typing import List
@@ -122,7 +123,7 @@ class Rendered:
     def bands(self, number, kind, top=0.0, bottom=None, left=0.0, right=None):
         """The runs of rows with `kind` ink ("red", "dark" or "any") on page
         `number` within the box, from the top."""
-        from PIL import ImageChops
+        from PIL import Image, ImageChops
 
         image = self.ink(number)
         scale = RESOLUTION / 25.4  # pixels a millimetre
@@ -137,10 +138,11 @@ class Rendered:
             limit = 100 if kind == "dark" else 200
             channel = ImageChops.lighter if kind == "dark" else ImageChops.darker
             mask = channel(channel(red, green), blue).point(lambda v: 255 if v < limit else 0)
-        rows = list(mask.resize((1, mask.height), box=(0, 0, mask.width, mask.height)).getdata()) \
-            if mask.width else []
+        # Each row averaged into one pixel, in floating point so that a single pixel of ink keeps its row
+        # above zero.
+        rows = array("f", mask.convert("F").resize((1, mask.height), Image.BOX).tobytes()) if mask.width else []
         found, start = [], None
-        for y, value in enumerate(rows + [0]):
+        for y, value in enumerate(list(rows) + [0]):
             if value and start is None:
                 start = y
             elif not value and start is not None:

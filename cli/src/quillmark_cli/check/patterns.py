@@ -22,6 +22,7 @@ ATTACHMENT_HEADING = re.compile(r"\s*附\s*件\s*\d*\s*")
 NOTE = re.compile(r"\s*[（(].*[）)]\s*")
 COPIES = re.compile(r"\s*抄\s*送\s*[：:]")
 PRINTED = re.compile(r".*印\s*发\s*$")
+PARTICIPANTS = re.compile(r"\s*(出\s*席|请\s*假|列\s*席)\s*[：:]")  # the minutes' lists of people (10.3)
 PAGE_NUMBER = re.compile(r"\s*[—－―\-–]\s*(\d+)\s*[—－―\-–]\s*")
 FINAL_PUNCTUATION = "。，、；：.,;:"
 

@@ -31,6 +31,11 @@ def text_report(name, kind, results, stand_ins, rendered_here, wording):
 
 
 def json_report(name, kind, results, stand_ins, rendered_here, wording):
+    return json.dumps(json_document(name, kind, results, stand_ins, rendered_here, wording), ensure_ascii=False,
+                      indent=2) + "\n"
+
+
+def json_document(name, kind, results, stand_ins, rendered_here, wording):
     rules = []
     for result in results:
         rules.append({
@@ -41,7 +46,6 @@ def json_report(name, kind, results, stand_ins, rendered_here, wording):
                        for key, value in result.values.items()},
             "asks": wording.asks(result.rule),
         })
-    document = {"file": name, "format": kind, "rendered_here": rendered_here,
-                "stand_ins": [{"font": font, "face": face} for font, face in stand_ins],
-                "rules": rules, "summary": counts(results), "passed": not any(r.status == FAIL for r in results)}
-    return json.dumps(document, ensure_ascii=False, indent=2) + "\n"
+    return {"file": name, "format": kind, "rendered_here": rendered_here,
+            "stand_ins": [{"font": font, "face": face} for font, face in stand_ins],
+            "rules": rules, "summary": counts(results), "passed": not any(r.status == FAIL for r in results)}

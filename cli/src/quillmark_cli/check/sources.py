@@ -12,6 +12,7 @@ from dataclasses import dataclass, field
 from pathlib import Path
 from typing import List, Optional, Tuple
 
+from quillmark_cli.check.package import read_package
 from quillmark_cli.output.pdf.faults import RenderError
 
 OLE = b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"  # Word 97–2003 and WPS documents
@@ -52,6 +53,7 @@ def source_of(data, name, program, seconds):
         raise RenderError("checking a Word document renders it: " + INSTALL_HINT.replace("PDF output needs", "it needs"))
     if kind == "office":
         data = to_docx(data, Path(name).suffix.lower() or ".doc", program, seconds)
+    read_package(data)  # a package that cannot be read is refused before LibreOffice is started for it
     pdf, stand_ins = render(data, program, seconds)
     return Source(data, pdf, True, stand_ins)
 

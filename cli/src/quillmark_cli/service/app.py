@@ -12,6 +12,7 @@ from starlette.routing import Mount, Route
 from starlette.staticfiles import StaticFiles
 
 from quillmark_cli.service import api
+from quillmark_cli.service.checking import check
 from quillmark_cli.service.converting import convert_body
 from quillmark_cli.service.editor_page import STATIC, editor_page
 from quillmark_cli.service.headers import SecurityHeaders
@@ -25,6 +26,7 @@ DOCUMENT_ROUTES = (
     ("/api/png", api.png),
     ("/api/convert", api.convert),
     ("/api/preview", api.preview),
+    ("/api/check", check),
 )
 
 

@@ -15,8 +15,8 @@ class TooLarge(Exception):
 class UnsupportedType(Exception):
     """A body neither Markdown nor JSON (415)."""
 
-    def __init__(self, given):
-        super().__init__("send Markdown as text/markdown or JSON as application/json, not %s" % (
+    def __init__(self, given, exact=False):
+        super().__init__(given if exact else "send Markdown as text/markdown or JSON as application/json, not %s" % (
             given or "a body without a Content-Type"))
 
 

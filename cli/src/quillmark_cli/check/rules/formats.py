@@ -5,9 +5,9 @@ first page; the minutes' 出席/请假/列席 in 3号黑体. The order's and min
 marks are placed by the masthead's rule."""
 
 from quillmark_cli.check import figures as f
+from quillmark_cli.check import patterns
 
 LINE_TOLERANCE = 0.6  # mm
-PARTICIPANTS = ("出席", "请假", "列席")
 
 
 def rules(subject):
@@ -39,7 +39,7 @@ def _letter_first_page(subject):
 
 
 def _participants(subject):
-    found = [p for p in subject.package.paragraphs if p.text.strip().startswith(PARTICIPANTS)]
+    found = [p for p in subject.package.paragraphs if patterns.PARTICIPANTS.match(p.text)]
     if not found:
         return subject.judge.absent("minutes-participants")
     wrong = [p for p in found if "黑" not in p.face or p.size != f.SIZE_3]

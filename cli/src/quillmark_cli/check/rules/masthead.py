@@ -31,7 +31,8 @@ def _mark_face(subject):
         return subject.judge.absent("mark-face")
     red = all(reddish(c) for c in mark.colours)
     song = "宋" in mark.face or "song" in mark.face.lower()
-    return subject.judge.file("mark-face", red and song and mark.alignment == "center", "mark",
+    centred = mark.alignment == "center" or mark.in_table  # a joint mark's cells place the names
+    return subject.judge.file("mark-face", red and song and centred, "mark",
                               colour="/".join(sorted(c or "auto" for c in mark.colours)), face=mark.face,
                               alignment=mark.alignment)
 

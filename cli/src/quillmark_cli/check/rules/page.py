@@ -63,7 +63,7 @@ def _line_pitch(subject):
         tops = sorted(line.top for line in page.lines if f.TOP - 2 < line.top < f.BLOCK_BOTTOM and line.bottom -
                       line.top < 8)
         gaps += [b - a for a, b in zip(tops, tops[1:]) if 6 < b - a < 14]
-    if len(gaps) < 3:
+    if len(gaps) < 2:
         return subject.judge.absent("line-pitch")
     pitch = statistics.median(gaps)
     ok = abs(pitch - f.LINE_PITCH) <= f.LINE_TOLERANCE
@@ -107,8 +107,8 @@ def _body_face(subject):
 def _black(subject):
     if subject.package is None:
         return subject.judge.absent("black-text", "pdf-only")
-    mark = subject.file.mark
-    coloured = [p for p in subject.package.paragraphs if p is not mark and any(c not in ("", "000000")
+    mark = subject.file.mark_paragraphs + [subject.file.mark]
+    coloured = [p for p in subject.package.paragraphs if p not in mark and any(c not in ("", "000000")
                                                                                for c in p.colours)]
     colours = sorted({c for p in coloured for c in p.colours if c not in ("", "000000")})
     return subject.judge.file("black-text", not coloured, "colours", count=len(coloured),
