@@ -133,6 +133,17 @@ class TestTheExamples:
         assert "✗  7.5 page number's dash: 9.7 mm under the block (page 1) — asks 7 mm" in done.stdout
         assert re.fullmatch(r"\d+ passed, \d+ failed, 0 differ only as rendered here, \d+ not measured", lines[-1])
 
+    def test_a_wps_or_doc_file_is_read_through_libreoffice(self, examples, tmp_path):
+        shutil.copy(str(examples / "sealed-notice-md" / "document.docx"), str(tmp_path / "notice.docx"))
+        subprocess.run(["soffice", "--headless", "-env:UserInstallation=" + (tmp_path / "profile").as_uri(),
+                        "--convert-to", "doc", "--outdir", str(tmp_path), str(tmp_path / "notice.docx")],
+                       check=True, capture_output=True, timeout=180)
+        (tmp_path / "notice.doc").rename(tmp_path / "notice.wps")
+        rules, report = results(tmp_path / "notice.wps", tmp_path)
+        assert report["passed"] and report["format"] == "common"
+        assert rules["signature"]["measured"].startswith("date 3.9 characters")  # sealed: 4 from the right
+        assert rules["record-text"]["status"] == "pass" and rules["title"]["status"] == "pass"
+
     def test_chinese_where_the_locale_asks(self, examples):
         env = dict(os.environ, LANG="zh_CN.UTF-8", LC_ALL="")
         done = check(examples / "notice-md" / "document.docx", cwd=examples, env=env)

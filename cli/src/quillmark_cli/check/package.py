@@ -13,9 +13,8 @@ from quillmark_cli.check import figures
 from quillmark_cli.check.styles import Styles
 from quillmark_cli.check.wordml import W, attribute, child, number
 
-_DRAWING = ("{http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing}inline",
-            "{http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing}anchor",
-            "{urn:schemas-microsoft-com:vml}imagedata")
+# A picture (a seal's, say), as DrawingML or VML gives it; text boxes and shapes are not pictures.
+_PICTURE = ("{http://schemas.openxmlformats.org/drawingml/2006/main}blip", "{urn:schemas-microsoft-com:vml}imagedata")
 _RELATIONSHIP = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id"
 
 
@@ -35,7 +34,7 @@ class Paragraph:
     left: float = 0.0  # mm, the other lines' start
     right: float = 0.0  # mm from the block's right edge
     in_table: bool = False  # in a table or a text box
-    picture: bool = False
+    picture: bool = False  # holds a picture
     red_rule: bool = False  # a red border under it (the masthead's red line drawn as a border)
 
     @property
@@ -158,7 +157,7 @@ class _Paragraphs:
             self.styles.label(chain) + text, face, size, spacing, colours, _alignment(first(chain, "jc")),
             figures.twips_to_mm(left + first_line), figures.twips_to_mm(left), figures.twips_to_mm(right),
             any(ancestor.tag in (W + "tc", W + "txbxContent") for ancestor in p.iterancestors()),
-            any(element.tag in _DRAWING for element in p.iter()),
+            any(element.tag in _PICTURE for element in p.iter()),
             border is not None and reddish(attribute(border, "color")))
 
 
