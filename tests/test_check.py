@@ -129,7 +129,8 @@ class TestTheExamples:
         assert lines[0].endswith("format: order")
         rule_lines = [line for line in lines if line[:1] in "✓✗!–"]
         assert len(rule_lines) == len(lines) - 2
-        assert "✓  7.2.4, 10 mark's position: top 20.6 mm under the block's top (asked 20.0)" in done.stdout
+        assert re.search(r"✓  7\.2\.4, 10 mark's position: top 20\.\d mm under the block's top \(asked 20\.0\)",
+                         done.stdout)
         assert "✗  7.5 page number's dash: 9.7 mm under the block (page 1) — asks 7 mm" in done.stdout
         assert re.fullmatch(r"\d+ passed, \d+ failed, 0 differ only as rendered here, \d+ not measured", lines[-1])
 

@@ -134,8 +134,8 @@ class Rendered:
             mask = ImageChops.multiply(ImageChops.multiply(red.point(lambda v: 255 if v > 180 else 0),
                                                            green.point(lambda v: 255 if v < 100 else 0)),
                                        blue.point(lambda v: 255 if v < 100 else 0))
-        else:  # dark: every channel under 100; any: some channel under 200 (not paper)
-            limit = 100 if kind == "dark" else 200
+        else:  # dark: every channel under 100; any: some channel under half (an edge's pixel half covered)
+            limit = 100 if kind == "dark" else 128
             channel = ImageChops.lighter if kind == "dark" else ImageChops.darker
             mask = channel(channel(red, green), blue).point(lambda v: 255 if v < limit else 0)
         # Each row averaged into one pixel, in floating point so that a single pixel of ink keeps its row
