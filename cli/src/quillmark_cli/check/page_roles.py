@@ -60,11 +60,9 @@ class PageRoles:
         return signature
 
     def _kind(self):
-        mark = self.mark.text if self.mark is not None else ""
-        if mark.endswith("令"):
-            return "order"
-        if mark.endswith("纪要"):
-            return "minutes"
+        kind = patterns.format_of_mark(self.mark.text if self.mark is not None else "")
+        if kind != "common":
+            return kind
         foot = self.rendered.bands(1, "red", top=figures.PAGE_HEIGHT - 40) if self.mark is not None else []
         if any(band.width > figures.BLOCK_WIDTH - 6 for band in foot):
             # The letter's red double line at the foot of its first page.

@@ -33,3 +33,14 @@ def level_of(text):
         if pattern.match(text):
             return level
     return None
+
+
+def format_of_mark(mark):
+    """The format a mark names: an order's ends in 令 (10.2), minutes' in
+    纪要 (10.3); a letter is told by its red lines, not its mark."""
+    mark = mark.strip()
+    if mark.endswith("令"):
+        return "order"
+    if mark.endswith("纪要"):
+        return "minutes"
+    return "common"
