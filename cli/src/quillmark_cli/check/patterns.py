@@ -16,6 +16,8 @@ LEVELS = (
 )
 NUMBER = re.compile(r".*[〔\[［(（]\s*(\d+)\s*[〕\]］)）]\s*第?\s*(\d+)\s*号")
 NUMBER_FORM = re.compile(r".*〔[1-9]\d{3}〕[1-9]\d*号")
+COPY_NUMBER = re.compile(r"\s*\d{6}\s*($|\t)")  # 份号 (7.2.1)
+SECRECY_URGENCY = re.compile(r"\s*(绝\s*密|机\s*密|秘\s*密|特\s*急|加\s*急)")  # 7.2.2, 7.2.3
 ORDER_NUMBER = re.compile(r"\s*第\s*\d+\s*[号期]\s*")
 ATTACHMENT_LIST = re.compile(r"\s*附\s*件\s*[：:]")
 ATTACHMENT_HEADING = re.compile(r"\s*附\s*件\s*\d*\s*")

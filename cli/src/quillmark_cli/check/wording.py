@@ -18,6 +18,8 @@ RULES = {
                    ("no glyph past 184 mm (+0.5)", "字符不超出版心右缘184 mm（+0.5 mm）")),
     "body-face": ("5.2.2", ("body face", "正文字体字号"), ("3号仿宋 (16 pt)", "3号仿宋体字")),
     "black-text": ("5.2.4", ("text colour", "文字颜色"), ("black, except the mark", "除发文机关标志外均为黑色")),
+    "marks-above": ("7.2.1-7.2.3", ("copy number, secrecy, urgency", "份号、密级和保密期限、紧急程度"),
+                    ("3号; secrecy and urgency in 黑体", "3号；密级、紧急程度用黑体字")),
     "mark-face": ("7.2.4", ("mark's face and colour", "发文机关标志字体颜色"),
                   ("centred, red 小标宋", "居中，红色小标宋体字")),
     "mark-position": ("7.2.4, 10", ("mark's position", "发文机关标志位置"),
@@ -120,6 +122,7 @@ MEASURED = {
                      "距标志{under} mm，距下页边{above} mm，长{width} mm"),
     "first-page": ("page number on page 1: {numbered}", "首页页码：{numbered}"),
     "face-size": ("{face} {size} pt", "{face} {size}磅"),
+    "text-face-size": ("{text} in {face} {size} pt", "{text}：{face} {size}磅"),
 }
 
 # the report's own words

@@ -10,12 +10,30 @@ from quillmark_cli.check.package import reddish
 
 MARK_TOLERANCE = 1.0  # mm; the standard gives the mark's place to the millimetre
 RED_LINE_TOLERANCE = 0.6  # mm
+MASTHEAD_REACH = 4  # paragraphs with text 份号, 密级 and 紧急程度 may be among
 TARGETS = {"common": f.TOP + f.MARK_BELOW_BLOCK_TOP, "minutes": f.TOP + f.MARK_BELOW_BLOCK_TOP,
            "order": f.TOP + f.ORDER_MARK_BELOW_BLOCK_TOP, "letter": f.LETTER_MARK_FROM_PAGE_TOP}
 
 
 def rules(subject):
-    return [_mark_face(subject), _mark_position(subject), _number(subject), _red_line(subject)]
+    return [_marks_above(subject), _mark_face(subject), _mark_position(subject), _number(subject),
+            _red_line(subject)]
+
+
+def _marks_above(subject):
+    """份号 (six digits), 密级 and 紧急程度 (7.2.1-7.2.3): 3号, the last two
+    in 黑体; in the first lines, before the mark or beside the number."""
+    if subject.file is None:
+        return subject.judge.absent("marks-above", "pdf-only")
+    found = [p for p in subject.file.written[:MASTHEAD_REACH] if patterns.COPY_NUMBER.match(p.text)
+             or patterns.SECRECY_URGENCY.match(p.text)]
+    if not found:
+        return subject.judge.absent("marks-above")
+    wrong = [p for p in found if p.size != f.SIZE_3 or patterns.SECRECY_URGENCY.match(p.text) and "黑" not in p.face
+             and "hei" not in p.face.lower()]
+    sample = wrong[0] if wrong else found[0]
+    return subject.judge.file("marks-above", not wrong, "text-face-size", text=sample.text.split("\t")[0].strip(),
+                              face=sample.face, size=sample.size)
 
 
 def _mark_face(subject):
