@@ -122,6 +122,7 @@ MEASURED = {
                      "距标志{under} mm，距下页边{above} mm，长{width} mm"),
     "first-page": ("page number on page 1: {numbered}", "首页页码：{numbered}"),
     "face-size": ("{face} {size} pt", "{face} {size}磅"),
+    "centre": ("{offset} mm off the block's centre", "偏离版心中线{offset} mm"),
     "text-face-size": ("{text} in {face} {size} pt", "{text}：{face} {size}磅"),
 }
 
@@ -174,7 +175,7 @@ class Wording:
             if isinstance(value, bool):
                 value = WORDS[str(value).lower()][self.index]
             elif isinstance(value, float):
-                value = "%.1f" % value
+                value = "%.1f" % (round(value, 1) + 0.0)  # never "-0.0"
             elif isinstance(value, str) and value in WORDS and name in ("alignment", "odd", "even"):
                 value = WORDS[value][self.index]
             shown[name] = value

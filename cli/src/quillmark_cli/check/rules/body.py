@@ -8,9 +8,13 @@ from quillmark_cli.check import figures as f
 from quillmark_cli.check import patterns
 
 
+TITLE_HEIGHT = 8.0  # mm: a printed line taller than the body's (3号, 7.3 mm) is set larger
+CENTRE_TOLERANCE = 1.5  # mm
+
+
 def rules(subject):
     if subject.file is None:
-        return [subject.judge.absent(rule, "pdf-only") for rule in ("title", "addressees", "headings", "body-indent")]
+        return _printed(subject) + [subject.judge.absent(rule, "pdf-only") for rule in ("headings", "body-indent")]
     return [_title(subject.judge, subject.file.title), _addressees(subject.judge, subject.file.addressees),
             _headings(subject.judge, subject.file.headings), _indents(subject.judge, subject.file.body)]
 
@@ -58,3 +62,23 @@ def _indents(judge, body):
     size = f.points_to_mm(sample.size or f.SIZE_3)
     return judge.file("body-indent", not wrong, "indents", wrong=len(wrong), count=len(body),
                       start=sample.start / size, left=sample.left / size, text=sample.text[:12])
+
+
+def _printed(subject):
+    """The title and addressees of a PDF: the first line under the masthead
+    set larger than the body (centred), and the line under it (flush left,
+    ending in a full-width colon)."""
+    above = subject.pages.number or subject.pages.mark
+    lines = [line for line in subject.rendered.pages[0].lines if above is None or line.top > above.bottom]
+    title = next((index for index, line in enumerate(lines) if line.bottom - line.top > TITLE_HEIGHT), None)
+    if title is None:
+        return [subject.judge.absent("title"), subject.judge.absent("addressees")]
+    line = lines[title]
+    offset = line.middle - (f.LEFT + f.BLOCK_RIGHT) / 2
+    results = [subject.page("title", abs(offset) <= CENTRE_TOLERANCE, "centre", offset=offset)]
+    under = lines[title + 1] if title + 1 < len(lines) else None
+    if under is None or not under.text.rstrip().endswith(("：", ":")):
+        return results + [subject.judge.absent("addressees")]
+    start = (under.left - f.LEFT) / f.CHAR_3
+    return results + [subject.page("addressees", abs(start) <= 0.25 and under.text.rstrip().endswith("："),
+                                   "indent-colon", start=start, colon=under.text.rstrip()[-1:])]
