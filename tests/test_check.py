@@ -240,6 +240,14 @@ class TestBadInput:
         assert check(cwd=tmp_path).returncode == 2
         assert check("--timeout", "0", "x.pdf", cwd=tmp_path).returncode == 2
 
+    def test_without_libreoffice_a_pdf_is_still_checked_and_a_docx_is_one_line(self, tmp_path):
+        done = run(EXAMPLES / "order.md", "-o", tmp_path / "order.docx", cwd=tmp_path)
+        assert done.returncode == 0, done.stderr
+        env = dict(os.environ, PATH=str(tmp_path / "nowhere"))
+        done = check("order.docx", cwd=tmp_path, env=env)
+        assert done.returncode == 1 and done.stdout == "" and len(done.stderr.splitlines()) == 1
+        assert "install LibreOffice" in done.stderr and "or check its PDF" in done.stderr
+
     def test_a_file_named_check_is_still_converted(self, tmp_path):
         (tmp_path / "check").write_text("# 通知\n\n正文。\n", encoding="utf-8")
         done = run("./check", "--from", "markdown", "-o", "out.docx", cwd=tmp_path)

@@ -304,20 +304,22 @@ def test_one_log_line_per_request(client, caplog):
     assert " GET /api/health?x=%0a 200 " in lines[1]
 
 
+@pytest.fixture(scope="module")
+def order_pdf(tmp_path_factory):
+    """examples/order.md's PDF, as the command renders it."""
+    import shutil
+
+    if shutil.which("soffice") is None:
+        pytest.skip("LibreOffice renders the PDF to check")
+    work = tmp_path_factory.mktemp("check")
+    done = run(EXAMPLES / "order.md", "-o", work / "order.pdf", cwd=work)
+    assert done.returncode == 0, done.stderr
+    return (work / "order.pdf").read_bytes()
+
+
 class TestCheck:
     """POST /api/check: a PDF is measured as it is, without LibreOffice; a
     .docx needs one; anything else is refused."""
-
-    @pytest.fixture(scope="class")
-    def order_pdf(self, tmp_path_factory):
-        import shutil
-
-        if shutil.which("soffice") is None:
-            pytest.skip("LibreOffice renders the PDF to check")
-        work = tmp_path_factory.mktemp("check")
-        done = run(EXAMPLES / "order.md", "-o", work / "order.pdf", cwd=work)
-        assert done.returncode == 0, done.stderr
-        return (work / "order.pdf").read_bytes()
 
     def test_a_pdf_gives_the_command_s_json(self, client, order_pdf, tmp_path):
         response = client.post("/api/check", content=order_pdf, headers={"Content-Type": "application/pdf"})

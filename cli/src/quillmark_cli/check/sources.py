@@ -16,6 +16,8 @@ from quillmark_cli.check.package import read_package
 from quillmark_cli.output.pdf.faults import RenderError
 
 OLE = b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"  # Word 97–2003 and WPS documents
+NEEDS_LIBREOFFICE = ("a Word document is checked on its pages as LibreOffice renders them: install LibreOffice "
+                     "(soffice), for example with 'apt-get install libreoffice-writer-nogui', or check its PDF")
 CONVERTED = (".doc", ".wps", ".rtf", ".odt", ".wpt", ".dot")
 
 
@@ -48,9 +50,7 @@ def source_of(data, name, program, seconds):
     if kind == "pdf":
         return Source(None, data, False)
     if program is None:
-        from quillmark_cli.output.pdf.program import INSTALL_HINT
-
-        raise RenderError("checking a Word document renders it: " + INSTALL_HINT.replace("PDF output needs", "it needs"))
+        raise RenderError(NEEDS_LIBREOFFICE)
     if kind == "office":
         data = to_docx(data, Path(name).suffix.lower() or ".doc", program, seconds)
     read_package(data)  # a package that cannot be read is refused before LibreOffice is started for it
