@@ -262,3 +262,70 @@ class TestBadInput:
             done = subprocess.run([sys.executable, "-m", "quillmark_cli", "check", "--json", "-"], stdin=pdf,
                                   capture_output=True, text=True, timeout=120)
         assert json.loads(done.stdout)["format"] == "order"
+
+
+def _clerks_file(path, heading_face="楷体_GB2312", colon="：", indent=True, date="2026年12月8日"):
+    """A notice as a clerk types it in Word (python-docx, not the command):
+    typed heading numbers, faces set on the runs, no styles of ours."""
+    import docx
+    from docx.enum.text import WD_ALIGN_PARAGRAPH
+    from docx.oxml.ns import qn
+    from docx.shared import Mm, Pt
+
+    document = docx.Document()
+    section = document.sections[0]
+    section.page_width, section.page_height = Mm(210), Mm(297)
+    section.top_margin, section.bottom_margin, section.left_margin, section.right_margin = Mm(37), Mm(35), Mm(28), \
+        Mm(26)
+    grid = section._sectPr.find(qn("w:docGrid"))
+    if grid is None:
+        grid = section._sectPr.makeelement(qn("w:docGrid"), {})
+        section._sectPr.append(grid)
+    grid.set(qn("w:type"), "lines")
+    grid.set(qn("w:linePitch"), "579")
+
+    def paragraph(text, face="仿宋_GB2312", size=16, align=None, first_line=None):
+        p = document.add_paragraph()
+        p.paragraph_format.line_spacing = Pt(28.95)
+        if align is not None:
+            p.alignment = align
+        if first_line is not None:
+            p.paragraph_format.first_line_indent = Pt(first_line)
+        run = p.add_run(text)
+        run.font.size = Pt(size)
+        run.font.name = face
+        run._element.rPr.rFonts.set(qn("w:eastAsia"), face)
+        return p
+
+    paragraph("关于做好年度检查工作的通知", "方正小标宋简体", 22, WD_ALIGN_PARAGRAPH.CENTER)
+    paragraph("各区县应急管理局" + colon)
+    paragraph("现将有关事项通知如下。" * 3, first_line=32 if indent else 0)
+    paragraph("一、总体要求", "黑体", first_line=32)
+    paragraph("（一）检查范围", heading_face, first_line=32)
+    paragraph("全市范围内的企业和单位。", first_line=32)
+    paragraph("某市应急管理局", align=WD_ALIGN_PARAGRAPH.RIGHT)
+    paragraph(date, align=WD_ALIGN_PARAGRAPH.RIGHT)
+    document.save(str(path))
+    return path
+
+
+@needs_libreoffice
+class TestAClerksOwnFile:
+    def test_its_elements_are_told_from_faces_and_places_and_pass(self, tmp_path):
+        rules, report = results(_clerks_file(tmp_path / "notice.docx"), tmp_path)
+        for rule in ("page-size", "margins", "grid-lines", "title", "addressees", "headings", "body-indent",
+                     "date-form", "body-face"):
+            assert rules[rule]["status"] == "pass", (rule, rules[rule]["measured"])
+        assert rules["page-number-form"]["status"] == "fail"  # Word's blank document has none
+        assert report["format"] == "common" and rules["mark-face"]["status"] == "absent"
+
+    @pytest.mark.parametrize("fault, rule, clause", [
+        (dict(heading_face="黑体"), "headings", "7.3.3"),
+        (dict(colon=":"), "addressees", "7.3.2"),
+        (dict(indent=False), "body-indent", "7.3.3"),
+        (dict(date="二〇二六年十二月八日"), "date-form", "7.3.5.4"),
+    ])
+    def test_each_fault_is_flagged(self, tmp_path, fault, rule, clause):
+        rules, report = results(_clerks_file(tmp_path / "notice.docx", **fault), tmp_path)
+        assert rules[rule]["status"] == "fail" and rules[rule]["clause"] == clause, rules[rule]
+        assert not report["passed"]
