@@ -114,8 +114,8 @@ class Rendered:
             from PIL import Image
 
             root = self.path.with_name("page-%d" % number)
-            _run(["pdftoppm", "-r", str(RESOLUTION), "-f", str(number), "-l", str(number), "-singlefile", str(self.path),
-                  str(root)])
+            _run(["pdftoppm", "-r", str(RESOLUTION), "-f", str(number), "-l", str(number), "-singlefile",
+                  str(self.path), str(root)])
             with Image.open(str(root) + ".ppm") as image:
                 self._ink[number] = image.convert("RGB")
         return self._ink[number]
