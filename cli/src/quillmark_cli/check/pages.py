@@ -82,7 +82,11 @@ class Rendered:
         self.path = Path(self._directory.name) / "document.pdf"
         self.path.write_bytes(pdf)
         self._ink = {}
-        self.pages = self._pages()
+        try:
+            self.pages = self._pages()
+        except BaseException:
+            self._directory.cleanup()
+            raise
 
     def __enter__(self):
         return self
