@@ -55,9 +55,16 @@ class Section:
 
 
 @dataclass
+class Table:
+    text: str
+    rules: dict  # "top", "bottom", "insideH": the border's width in mm (0 where there is none)
+
+
+@dataclass
 class Package:
     section: Section
     paragraphs: List[Paragraph]
+    tables: List[Table]
     footers: List[Paragraph]  # the first paragraph with text of each footer: (default, even, first)
     footer_kinds: List[str]
     even_and_odd: bool  # settings.xml asks for different footers on even pages
@@ -88,7 +95,21 @@ def read_package(data):
     settings = _part(archive, "word/settings.xml", None)
     even_and_odd = settings is not None and child(settings, "evenAndOddHeaders") is not None and attribute(
         child(settings, "evenAndOddHeaders"), "val") not in ("0", "false")
-    return Package(section, paragraphs, footers, kinds, even_and_odd)
+    tables = [Table("".join(t.text or "" for t in table.iter(W + "t")), _borders(table))
+              for table in body.iter(W + "tbl")]
+    return Package(section, paragraphs, tables, footers, kinds, even_and_odd)
+
+
+def _borders(table):
+    """The widths of a table's own borders (w:sz is in eighths of a
+    point); nil and none are no border."""
+    borders = child(child(table, "tblPr"), "tblBorders")
+    widths = {}
+    for side in ("top", "bottom", "insideH"):
+        border = child(borders, side)
+        drawn = border is not None and attribute(border, "val") not in ("nil", "none")
+        widths[side] = figures.points_to_mm(number(attribute(border, "sz")) / 8) if drawn else 0.0
+    return widths
 
 
 def _part(archive, name, missing=KeyError):

@@ -31,8 +31,9 @@ class PageRoles:
                 break
         self.record_page, self.record_lines = None, []
         for page in pages:
-            lines = [line for line in page.lines if line.top < FOOT and (
-                patterns.COPIES.match(line.text) or patterns.PRINTED.match(line.text))]
+            # Anywhere on the page: a block that slipped under the text block is still the record block.
+            lines = [line for line in page.lines if patterns.COPIES.match(line.text)
+                     or patterns.PRINTED.match(line.text)]
             if lines:
                 self.record_page, self.record_lines = page, lines
         self.date = self.signature = None

@@ -131,8 +131,11 @@ class Rendered:
 
         image = self.ink(number)
         scale = RESOLUTION / 25.4  # pixels a millimetre
-        box = (int(left * scale), int(top * scale), int(right * scale) if right is not None else image.width,
-               int(bottom * scale) if bottom is not None else image.height)
+        box = (max(0, int(left * scale)), max(0, int(top * scale)),
+               min(image.width, int(right * scale)) if right is not None else image.width,
+               min(image.height, int(bottom * scale)) if bottom is not None else image.height)
+        if box[2] <= box[0] or box[3] <= box[1]:
+            return []
         red, green, blue = image.crop(box).split()
         if kind == "red":
             mask = ImageChops.multiply(ImageChops.multiply(red.point(lambda v: 255 if v > 180 else 0),

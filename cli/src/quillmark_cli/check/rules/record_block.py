@@ -10,8 +10,28 @@ EDGE_TOLERANCE = 1.0  # mm between the last rule and the block's bottom edge
 INDENT_TOLERANCE = 0.3  # of a character
 
 
+THICK, THIN = 0.35, 0.25  # mm: 7.4.1 recommends the first and last rules thick, those between thin
+WEIGHT_TOLERANCE = 0.05  # mm; Word's border widths go by eighths of a point (0.044 mm)
+
+
 def rules(subject):
-    return [_rules(subject), _text(subject), _page(subject)]
+    return [_rules(subject), _weights(subject), _text(subject), _page(subject)]
+
+
+def _weights(subject):
+    """The rules' widths, where the record block is a table whose borders
+    draw them (the widths a page at print resolution cannot tell apart)."""
+    if subject.package is None or subject.kind == "letter":
+        return subject.judge.absent("record-weights", "pdf-only" if subject.package is None else "not-in-format")
+    tables = [table for table in subject.package.tables if "抄送" in table.text or "印发" in table.text]
+    if not tables or not tables[-1].rules["top"]:
+        return subject.judge.absent("record-weights")
+    rules = tables[-1].rules
+    ok = all(abs(rules[side] - THICK) <= WEIGHT_TOLERANCE for side in ("top", "bottom")) and (
+        not rules["insideH"] or abs(rules["insideH"] - THIN) <= WEIGHT_TOLERANCE)
+    shown = {name: "%.2f" % rules[side] for name, side in (("top", "top"), ("middle", "insideH"),
+                                                          ("bottom", "bottom"))}  # to the hundredth, as asked
+    return subject.judge.file("record-weights", ok, "weights", **shown)
 
 
 def _rules(subject):
@@ -19,14 +39,15 @@ def _rules(subject):
     if page is None or subject.kind == "letter":
         return subject.judge.absent("record-rules", "not-in-format" if subject.kind == "letter" else "absent")
     top = min(line.top for line in subject.pages.record_lines) - 8
-    rules = [band for band in subject.rendered.bands(page.number, "dark", top, f.BLOCK_BOTTOM + 6)
+    bottom = max([f.BLOCK_BOTTOM] + [line.bottom for line in subject.pages.record_lines]) + 6
+    rules = [band for band in subject.rendered.bands(page.number, "dark", top, bottom)
              if band.height < 1.2 and band.width > f.BLOCK_WIDTH / 2]
     if not rules:
         return subject.page("record-rules", False, "no-rules")
     last = rules[-1].bottom
     narrow = [band for band in rules if abs(band.width - f.BLOCK_WIDTH) > f.RULE_WIDTH_TOLERANCE]
     ok = abs(last - f.BLOCK_BOTTOM) <= EDGE_TOLERANCE and not narrow
-    return subject.page("record-rules", ok, "rules", count=len(rules), last=f.BLOCK_BOTTOM - last,
+    return subject.page("record-rules", ok, "rules", count=len(rules), last=last - f.BLOCK_BOTTOM,
                         width=(narrow or rules)[0].width)
 
 
