@@ -52,9 +52,9 @@ def parse_arguments(argv):
                     "With no INPUT, the bundled example, an official notice, is converted into output.docx.",
         epilog="'quillmark serve' starts the web editor and the HTTP API (quillmark serve --help); 'quillmark "
                "check FILE' measures a document against GB/T 9704-2012 (quillmark check --help); files named "
-               "serve or check are ./serve and ./check. Exit status: 0 when every input was converted, 2 for bad input or usage, 1 when "
-               "the generator, the file system or LibreOffice failed, 130/143/129 when interrupted "
-               "(SIGINT/SIGTERM/SIGHUP).")
+               "serve or check are ./serve and ./check. Exit status: 0 when every input was converted, 2 for bad "
+               "input or usage, 1 when the generator, the file system or LibreOffice failed, 130/143/129 when "
+               "interrupted (SIGINT/SIGTERM/SIGHUP).")
     parser.add_argument("inputs", nargs="*", metavar="INPUT",
                         help="a JSON or Markdown (.md) input file, or - for standard input (./- names a file)")
     parser.add_argument("--from", dest="input_format", choices=("json", "markdown"),
