@@ -5,6 +5,8 @@ words them with their places, and every refusal's status."""
 import base64
 import json
 import logging
+import subprocess
+import sys
 from html.parser import HTMLParser
 
 import pytest
@@ -329,3 +331,54 @@ def test_one_log_line_per_request(client, caplog):
     assert len(lines) == 2
     assert " POST /api/docx 200 " in lines[0] and lines[0].endswith("ms")
     assert " GET /api/health?x=%0a 200 " in lines[1]
+
+
+@pytest.fixture(scope="module")
+def order_pdf(tmp_path_factory):
+    """examples/order.md's PDF, as the command renders it."""
+    import shutil
+
+    if shutil.which("soffice") is None:
+        pytest.skip("LibreOffice renders the PDF to check")
+    work = tmp_path_factory.mktemp("check")
+    done = run(EXAMPLES / "order.md", "-o", work / "order.pdf", cwd=work)
+    assert done.returncode == 0, done.stderr
+    return (work / "order.pdf").read_bytes()
+
+
+class TestCheck:
+    """POST /api/check: a PDF is measured as it is, without LibreOffice; a
+    .docx needs one; anything else is refused."""
+
+    def test_a_pdf_gives_the_command_s_json(self, client, order_pdf, tmp_path):
+        response = client.post("/api/check", content=order_pdf, headers={"Content-Type": "application/pdf"})
+        assert response.status_code == 200
+        answer = response.json()
+        (tmp_path / "order.pdf").write_bytes(order_pdf)
+        done = subprocess.run([sys.executable, "-m", "quillmark_cli", "check", "--json", "order.pdf"],
+                              cwd=str(tmp_path), capture_output=True, text=True, timeout=120)
+        assert answer["rules"] == json.loads(done.stdout)["rules"]
+        assert answer["format"] == "order" and not answer["rendered_here"]
+
+    def test_chinese_where_accept_language_asks(self, client, order_pdf):
+        response = client.post("/api/check", content=order_pdf, headers={"Accept-Language": "zh-CN,zh;q=0.9"})
+        assert response.json()["rules"][0]["name"] == "幅面"
+
+    def test_a_docx_needs_libreoffice_and_other_bodies_are_refused(self, client):
+        package = command_output_bytes()
+        response = client.post("/api/check", content=package, headers={"Content-Type": DOCX})
+        assert response.status_code == 503 and response.json()["error"] == "no-renderer"
+        response = client.post("/api/check", content=b"# x\n", headers=MARKDOWN)
+        assert response.status_code == 415 and "a .docx" in response.json()["message"]
+        response = client.post("/api/check", content=b"%PDF-1.4\nnot really", headers={"Content-Type": "application/pdf"})
+        assert response.status_code == 422 and response.json()["error"] == "bad-input"
+        response = client.post("/api/check", content=b"%PDF-" + b"x" * 70000)
+        assert response.status_code == 413
+
+
+def command_output_bytes():
+    """The bundled notice's package, as the service converts it."""
+    from quillmark_cli.planning import BUNDLED_EXAMPLE
+    from quillmark_cli.service.converting import convert_body
+
+    return convert_body(BUNDLED_EXAMPLE.read_bytes(), True).data

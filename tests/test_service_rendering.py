@@ -173,3 +173,16 @@ def test_closing_ends_every_process_and_leaves_nothing(tmp_path):
         assert alive(office) and alive(bridge) and pipe in str(os.listdir("/tmp"))
     assert not alive(office) and not alive(bridge)
     assert not work.exists() and pipe not in str(os.listdir("/tmp"))
+
+
+def test_check_renders_a_docx_and_warns_rather_than_fails_for_the_renderer(client):
+    from quillmark_cli.service.converting import convert_body
+
+    package = convert_body((EXAMPLES / "order.md").read_bytes(), True).data
+    response = client.post("/api/check", content=package)
+    assert response.status_code == 200
+    answer = response.json()
+    assert answer["rendered_here"] and answer["format"] == "order" and answer["passed"]
+    statuses = {rule["rule"]: rule["status"] for rule in answer["rules"]}
+    assert statuses["margins"] == "pass" and statuses["page-number-dash"] == "warn"  # issue 40, item 3
+    assert {pair["font"] for pair in answer["stand_ins"]} >= {"仿宋_GB2312"}

@@ -50,10 +50,11 @@ def parse_arguments(argv):
         prog="quillmark",
         description="Convert JSON or Markdown documents into Word (.docx) packages, or into PDF or OFD. "
                     "With no INPUT, the bundled example, an official notice, is converted into output.docx.",
-        epilog="'quillmark serve' starts the web editor and the HTTP API (quillmark serve --help); a file named "
-               "serve is ./serve. Exit status: 0 when every input was converted, 2 for bad input or usage, 1 when "
-               "the generator, the file system or LibreOffice failed, 130/143/129 when interrupted "
-               "(SIGINT/SIGTERM/SIGHUP).")
+        epilog="'quillmark serve' starts the web editor and the HTTP API (quillmark serve --help); 'quillmark "
+               "check FILE' measures a document against GB/T 9704-2012 (quillmark check --help); files named "
+               "serve or check are ./serve and ./check. Exit status: 0 when every input was converted, 2 for bad "
+               "input or usage, 1 when the generator, the file system or LibreOffice failed, 130/143/129 when "
+               "interrupted (SIGINT/SIGTERM/SIGHUP).")
     parser.add_argument("inputs", nargs="*", metavar="INPUT",
                         help="a JSON or Markdown (.md) input file, or - for standard input (./- names a file)")
     parser.add_argument("--from", dest="input_format", choices=("json", "markdown", "text", "docx"),
@@ -320,6 +321,10 @@ def main(argv=None):
         from quillmark_cli.service.command import main as serve
 
         return serve(arguments[1:])
+    if arguments[:1] == ["check"]:
+        from quillmark_cli.check.command import main as check
+
+        return check(arguments[1:])
     with signals.handled(restore=argv is not None):
         report = Report()
         try:

@@ -15,6 +15,7 @@ from starlette.responses import JSONResponse, Response
 
 from quillmark_cli import __version__
 from quillmark_cli.service.bodies import ClientLeft, TooLarge, TooSlow, UnsupportedType, body_kind, read_body
+from quillmark_cli.service.checking import Unmeasurable
 from quillmark_cli.service.converting import ConversionFailed, Rejected, convert_body, recognised_markdown
 from quillmark_cli.service.rendering.page_images import NoSuchPage, TooManyPixels, page_images
 from quillmark_cli.service.rendering.pool import NoRenderer, QueueFull
@@ -91,6 +92,10 @@ def no_renderer(request, exc):
     return error(503, "no-renderer", str(exc))
 
 
+def unmeasurable(request, exc):
+    return error(422, "bad-input", str(exc))
+
+
 def failed(request, exc):
     return error(500, "failed", str(exc))
 
@@ -99,7 +104,7 @@ EXCEPTION_HANDLERS = {
     Rejected: rejected, TooLarge: too_large, UnsupportedType: unsupported_type, BadParameter: bad_parameter,
     NotAcceptable: not_acceptable, QueueFull: queue_full, RenderFailed: render_failed, NoRenderer: no_renderer,
     ConversionFailed: failed, RenderError: failed, TooSlow: too_slow, ClientLeft: client_left,
-    TooManyPixels: too_many_pixels,
+    TooManyPixels: too_many_pixels, Unmeasurable: unmeasurable,
 }
 
 

@@ -12,6 +12,7 @@ from starlette.routing import Mount, Route
 from starlette.staticfiles import StaticFiles
 
 from quillmark_cli.service import api, failures
+from quillmark_cli.service.checking import check
 from quillmark_cli.service.converting import convert_body
 from quillmark_cli.service.editor_page import STATIC, editor_page
 from quillmark_cli.service.front_matter_api import front_matter
@@ -30,6 +31,7 @@ DOCUMENT_ROUTES = (
     ("/api/convert", api.convert),
     ("/api/preview", api.preview),
     ("/api/recognise", api.recognise),
+    ("/api/check", check),
 )
 
 

@@ -47,10 +47,11 @@ class ClientLeft(Exception):
 class UnsupportedType(Exception):
     """A body neither Markdown nor JSON (415)."""
 
-    def __init__(self, given):
-        super().__init__("send Markdown as text/markdown, JSON as application/json (either as multipart/form-data "
-                         "with the files it names), or a draft as text/plain, the .docx or the .doc media type, "
-                         "not %s" % (given or "a body without a Content-Type"))
+    def __init__(self, given, exact=False):
+        super().__init__(given if exact else (
+            "send Markdown as text/markdown, JSON as application/json (either as multipart/form-data with the files "
+            "it names), or a draft as text/plain, the .docx or the .doc media type, not %s"
+            % (given or "a body without a Content-Type")))
 
 
 def is_markdown(content_type):

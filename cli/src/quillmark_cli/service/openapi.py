@@ -144,6 +144,27 @@ def description():
                     _FAILURES, **{"200": {"description": "the Markdown, with the recognition's warnings in the "
                                                          "Quillmark-Warnings header",
                                           "content": {"text/markdown": {"schema": {"type": "string"}}}}})),
+            "/api/check": {"post": {
+                "summary": "The document measured against GB/T 9704-2012 (quillmark check --json); a .docx is "
+                           "rendered by LibreOffice, and the rules measured on that rendering are warnings where "
+                           "it stood faces in for the document's fonts. Accept-Language: zh gives Chinese wording.",
+                "requestBody": {"required": True, "description": "the .docx or the PDF",
+                                "content": {docx: {"schema": {"type": "string", "format": "binary"}},
+                                            "application/pdf": {"schema": {"type": "string", "format": "binary"}}}},
+                "responses": dict(_RENDER_FAILURES, **{
+                    "200": _json({"type": "object", "required": ["rules", "summary", "passed"], "properties": {
+                        "format": {"type": "string", "description": "common, letter, order or minutes"},
+                        "rendered_here": {"type": "boolean"},
+                        "stand_ins": {"type": "array", "items": {"type": "object"}},
+                        "rules": {"type": "array", "items": {"type": "object", "properties": {
+                            "rule": {"type": "string"}, "clause": {"type": "string"},
+                            "status": {"enum": ["pass", "fail", "warn", "absent"]},
+                            "rendered": {"type": "boolean"}, "measured": {"type": ["string", "null"]},
+                            "asks": {"type": "string"}}}},
+                        "summary": {"type": "object"}, "passed": {"type": "boolean"}}},
+                        "the rules, each with what was measured and what the standard asks"),
+                    "415": _json(_ERROR, "the body is neither a .docx nor a PDF"),
+                    "422": _json(_ERROR, "a .docx or PDF that cannot be read")})}},
             "/api/schema": {"get": {"summary": "The JSON Schema of a JSON description", "responses": {
                 "200": {"description": "the schema", "content": {"application/schema+json": {}}}}}},
             "/api/health": {"get": {"summary": "The server's health, and its LibreOffices'", "responses": {

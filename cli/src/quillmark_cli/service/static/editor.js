@@ -509,7 +509,7 @@
             found.forEach(function (rule) {
               var entry = document.createElement("li");
               entry.className = rule.status;
-              entry.textContent = [rule.clause, rule.name, rule.measured, rule.asks].filter(Boolean).join(" — ");
+              entry.textContent = [rule.clause, rule.rule, rule.measured, rule.asks].filter(Boolean).join(" — ");
               list.appendChild(entry);
             });
             if (!found.length) {
