@@ -205,3 +205,15 @@ def test_in_english_text_pasted_from_word_keeps_its_paragraphs(page, server):
     wait(page, lambda: text(page).endswith("第一段。\n\n第二段。"))
     wait(page, lambda: up_to_date(page))
     assert status(page).startswith("Up to date")
+
+
+def test_the_format_check_lists_its_findings_in_the_page_s_language(page):
+    # The bundled notice measured as its .docx: each finding names its
+    # clause of the standard first, or the list says every rule is met.
+    check = page.find_element(By.ID, "check")
+    wait(page, lambda: check.is_displayed())
+    check.click()
+    wait(page, lambda: status(page).startswith("格式检查："), 120)
+    assert page.find_element(By.ID, "checks").is_displayed()
+    findings = [item.text for item in page.find_elements(By.CSS_SELECTOR, "#check-list li")]
+    assert findings and all(item == "所查各项均符合要求" or item[:1].isdigit() for item in findings), findings
