@@ -11,7 +11,9 @@ lu<pid>... in $TMPDIR. Its environment changes what it does:
   (the command numbers a batch's packages 000000, 000001, ...) what happens
   to that file ("ok", "empty", "junk", "skip", "hang", "crash",
   "crash-writing", "stub" for a header and an end marker with nothing
-  between, or "slow" to take FAKE_SLOW seconds);
+  between, "unreadable" for a PDF whose parts are all there but that no
+  reader can open (a page and no catalogue), or "slow" to take FAKE_SLOW
+  seconds);
 - FAKE_HUNG: a file to which a run appends its pid when it starts to hang.
 """
 
@@ -46,6 +48,17 @@ def pdf(text):
 
 
 STUB = b"%PDF-1.4\n%%EOF\n"  # 15 bytes: a header and an end marker, nothing between
+
+
+def unreadable():
+    """A header, a page, the cross-reference table startxref points at and
+    the end marker, but no catalogue: whole to look at, unreadable."""
+    out = b"%PDF-1.4\n"
+    page = len(out)
+    out += b"1 0 obj\n<< /Type /Page /MediaBox [0 0 595 842] >>\nendobj\n"
+    table = len(out)
+    return out + (b"xref\n0 2\n0000000000 65535 f \n%010d 00000 n \ntrailer\n<< /Size 2 >>\nstartxref\n%d\n%%%%EOF\n"
+                  % (page, table))
 
 
 def hang():
@@ -100,7 +113,7 @@ def main(args):
                 written.write(pdf(text_of(path))[:12])
             crash()
         data = {"ok": pdf(text_of(path)), "slow": pdf(text_of(path)), "empty": b"",
-                "junk": b"<html>not a PDF</html>", "stub": STUB}[action]
+                "junk": b"<html>not a PDF</html>", "stub": STUB, "unreadable": unreadable()}[action]
         with open(target, "wb") as written:
             written.write(data)
         print("convert %s -> %s using filter : writer_pdf_Export" % (path, target))

@@ -183,6 +183,7 @@ class TestCommandLine:
         long = (EXAMPLES / "notice.md").read_text(encoding="utf-8") + "".join(
             "\n\n## 第%d节\n\n%s" % (n, "安全生产检查工作的有关事项。" * 60) for n in range(30))
         (tmp_path / "long.md").write_text(long, encoding="utf-8")
+        shutil.copy(EXAMPLES / "inspection-chart.png", tmp_path)  # the notice's picture
         for target in ("long.pdf", "long.ofd"):
             done = command("long.md", "-o", target, env=os.environ, cwd=tmp_path)
             assert done.returncode == 0, done.stderr
@@ -195,8 +196,8 @@ class TestCommandLine:
             assert sorted("".join(shown.split())) == sorted(text), number
 
     def test_a_pdf_libreoffice_wrote_that_cannot_be_read_is_one_line(self, fake, tmp_path):
-        source, = titled(tmp_path, "甲")  # the stand-in writes a PDF with no pages
-        done = command(source, "-o", tmp_path / "甲.ofd", env=fake.env, cwd=tmp_path)
+        source, = titled(tmp_path, "甲")
+        done = command(source, "-o", tmp_path / "甲.ofd", env=fake.act(**{"000000": "unreadable"}).env, cwd=tmp_path)
         assert done.returncode == 1
         assert one_line(done.stderr) == "%s: cannot write OFD: cannot read LibreOffice's PDF: Failed to load " \
                                         "document (PDFium: Data format error)" % source
