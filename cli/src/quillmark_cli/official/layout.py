@@ -15,6 +15,7 @@ from quillmark_cli.official.attachments import add_attachment_pages, attachment_
 from quillmark_cli.official.container import Member
 from quillmark_cli.official.figures import SIZE_3
 from quillmark_cli.official.formats import add_head, format_of, head_height, list_attendance, seal_of
+from quillmark_cli.official.first_page_grid import grid_pad, keep_title_lines, title_on_grid
 from quillmark_cli.official.geometry import Geometry
 from quillmark_cli.official.headings import number_headings
 from quillmark_cli.official.note import place_note
@@ -98,7 +99,16 @@ def lay_out(package, page=None, official=None, styles=None, seal_image=None, att
         addressees, moved = None, record_text(official["addressees"])
     if addressees is not None:
         place_addressees(body, geometry, addressees, roles)
-    add_head(parts, body, geometry, official)
+    title = roles.get("title")
+    title_paragraphs = _leading(body, title.identifier) if title is not None else ()
+    if page is not None and page.lines is not None:
+        keep_title_lines(title_paragraphs)
+        if head_height(geometry, official):
+            add_head(parts, body, geometry, official, grid_pad(geometry, official, title, title_paragraphs))
+        else:
+            title_on_grid(geometry, title, title_paragraphs)
+    else:
+        add_head(parts, body, geometry, official)
     add_record_block(body, geometry, official, moved, lines=kind != "letter")
     set_properties(parts, body, official, (roles["title"].identifier,) if "title" in roles else ())
     parts.changed(parts.main)

@@ -3,12 +3,12 @@ lines, the header and footer distances, the default font size and
 character spacing, and Chinese as the East Asian language.
 
 The header stands 15 mm below the paper's edge (or halfway down a narrower
-top margin); the footer is placed so that the page number's line starts
-7 mm below the text block (see page_numbers).
+top margin); the footer is placed so that the page number's dashes stand 7 mm below the
+text block (see page_numbers).
 """
 
-from quillmark_cli.official.figures import points_to_twips, twips, half_points
-from quillmark_cli.official.page_numbers import PAGE_NUMBER_GAP_MM, PAGE_NUMBER_SIZE
+from quillmark_cli.official.figures import twips, half_points
+from quillmark_cli.official.page_numbers import LINE as PAGE_NUMBER_LINE, line_top_below_text_block
 from quillmark_cli.official.wordml import child, insert_in_order, qn, w
 
 HEADER_DISTANCE_MM = 15
@@ -26,8 +26,8 @@ def set_section(section, page):
         margins.set(qn("w:" + side), str(twips(getattr(page, side))))
     margins.set(qn("w:header"), str(twips(min(HEADER_DISTANCE_MM, page.top / 2))))
     # The footer's bottom edge sits one page-number line below the line's top.
-    footer_top = max(page.bottom - PAGE_NUMBER_GAP_MM, 0)
-    margins.set(qn("w:footer"), str(max(twips(footer_top) - points_to_twips(PAGE_NUMBER_SIZE), 0)))
+    footer_bottom = twips(page.bottom) - line_top_below_text_block() - PAGE_NUMBER_LINE
+    margins.set(qn("w:footer"), str(max(footer_bottom, 0)))
     grid = child(section, "docGrid")
     for attribute in ("w:type", "w:linePitch", "w:charSpace"):
         grid.attrib.pop(qn(attribute), None)
