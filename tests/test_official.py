@@ -233,7 +233,8 @@ def test_the_example_notice_shows_the_fonts_it_names(tmp_path):
     template = load_description(description).template
     assert {"Title", "Heading 1", "Heading 2", "Heading 3"} <= {item.name.value for item in template.styles}
     data = (tmp_path / "notice.docx").read_bytes()
-    assert font_faults(data, template) == []
+    # Latin letters and numerals in Times New Roman, the official template's face for them.
+    assert font_faults(data, template, latin="Times New Roman") == []
     with zipfile.ZipFile(str(tmp_path / "notice.docx")) as package:
         layout_fonts = [package.read(n).count(b"<w:rFonts ") for n in ("word/document.xml", "word/footer1.xml")]
     assert all(layout_fonts)

@@ -3,9 +3,11 @@ of a package (as the generator wrote it) to the bytes of the laid-out
 package.
 
 It reads and changes only the parts it must — the main document, the
-styles' defaults, the settings, the file properties — adds the footers with
-their relationships and content types, drops the default template's preview
-picture, and copies every other member as it was compressed. What
+styles' defaults, the settings, the file properties, the font table — adds
+the footers with their relationships and content types, drops the default
+template's preview picture and its stale copy of the styles
+(stylesWithEffects, whose blue 14 pt headings a reader preferring it would
+show), and copies every other member as it was compressed. What
 a template's styles and settings become is kept per process (a batch shares
 one template), so that a document costs what its own text costs.
 """
@@ -13,15 +15,20 @@ one template), so that a document costs what its own text costs.
 from quillmark_cli.official.addressees import addressee_text, lines_of, place_addressees, record_text
 from quillmark_cli.official.attachments import add_attachment_pages, attachment_names, list_attachments
 from quillmark_cli.official.container import Member
-from quillmark_cli.official.figures import SIZE_3
+from quillmark_cli.official.figures import PAGE_NUMBER_FONT, SIZE_3
+from quillmark_cli.official.font_table import list_fonts
 from quillmark_cli.official.formats import add_head, format_of, head_height, list_attendance, seal_of
 from quillmark_cli.official.first_page_grid import grid_pad, keep_title_lines, title_on_grid
 from quillmark_cli.official.geometry import Geometry
 from quillmark_cli.official.headings import number_headings
+from quillmark_cli.official.latin_font import use_latin_font
+from quillmark_cli.official.links import plain_links
 from quillmark_cli.official.note import place_note
 from quillmark_cli.official.page_numbers import add_page_numbers
 from quillmark_cli.official.page_setup import set_default_run_properties, set_section, set_settings
-from quillmark_cli.official.parts import NUMBERING, SETTINGS, STYLES, DoesNotFit, Memo, NotAPackage, Parts
+from quillmark_cli.official.parts import (
+    NUMBERING, SETTINGS, STYLES, STYLES_WITH_EFFECTS, DoesNotFit, Memo, NotAPackage, Parts,
+)
 from quillmark_cli.official.properties import set_properties
 from quillmark_cli.official.record_block import add_record_block
 from quillmark_cli.official.roles import resolve
@@ -111,6 +118,11 @@ def lay_out(package, page=None, official=None, styles=None, seal_image=None, att
         add_head(parts, body, geometry, official)
     add_record_block(body, geometry, official, moved, lines=kind != "letter")
     set_properties(parts, body, official, (roles["title"].identifier,) if "title" in roles else ())
+    plain_links(body)
+    if page is not None and page.latin_font:
+        use_latin_font(body, page.latin_font)
+    parts.remove_part(parts.related(STYLES_WITH_EFFECTS))
+    list_fonts(parts, body, (PAGE_NUMBER_FONT,) if page is not None and page.page_numbers else ())
     parts.changed(parts.main)
     return parts.write()
 
@@ -166,6 +178,8 @@ def _lay_out_styles(parts, name, page):
         styles = parts.parse(name)
         if page is not None:
             set_default_run_properties(styles, page)
+            if page.latin_font:
+                use_latin_font(styles, page.latin_font)
         laid_out = None
         if page is not None:
             laid_out = Member(name, 0, data=serialize(styles)).compressed()

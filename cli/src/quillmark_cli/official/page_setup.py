@@ -18,8 +18,11 @@ HEADER_DISTANCE_MM = 15
 # set_settings), and no space of the reader's own between Chinese text and
 # numerals or Latin letters (autoSpaceDE, autoSpaceDN: Word adds a quarter of
 # an em, LibreOffice a fifth, so lines would break differently in each and a
-# document number or a date would not print as written).
-PARAGRAPH_DEFAULTS = ("overflowPunct", "autoSpaceDE", "autoSpaceDN")
+# document number or a date would not print as written); and a run of Latin
+# letters too long for a line (an e-mail address, a web address) may break
+# anywhere (wordWrap 0), so that it does not leave the line above it spread
+# with gaps.
+PARAGRAPH_DEFAULTS = ("wordWrap", "overflowPunct", "autoSpaceDE", "autoSpaceDN")
 CHINESE = "zh-CN"
 
 
