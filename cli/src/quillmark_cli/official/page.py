@@ -42,7 +42,9 @@ class Page:
     characters: Optional[int]
     page_numbers: Optional[str]  # "standard", "center" or None
     font_size: float  # points
-    record_block: str = "any"  # "any": on the last page, odd or even; "even": on an even page
+    # "even": on an even page, counted by rendering (a .docx too); "last" (or "any"): on the last page;
+    # None: on an even page where the pages are rendered anyway (a PDF), on the last page of a .docx.
+    record_block: Optional[str] = None
     latin_font: Optional[str] = LATIN_FONT  # Latin letters and numerals; None: the Chinese face's
 
     @property
@@ -95,7 +97,7 @@ def page_from_data(data, where="page"):
     page = Page(width, height, margins["top"], margins["bottom"], margins["left"], margins["right"],
                 None if grid is None else int(grid["lines"]), None if grid is None else int(grid["characters"]),
                 data.get("page_numbers", "standard"), float(data.get("font_size", SIZE_3)),
-                data.get("record_block", "any"), data.get("latin_font", LATIN_FONT))
+                data.get("record_block"), data.get("latin_font", LATIN_FONT))
     if page.text_width_twips <= 0:
         raise InputError(where + ".margins", "left and right margins of %g mm and %g mm leave no text on a page "
                          "%g mm wide" % (page.left, page.right, page.width))
