@@ -19,6 +19,7 @@ from test_cli import EXAMPLES, run
 from test_official import LEFT, TOP, needs_libreoffice
 
 W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
+MC_NS = "http://schemas.openxmlformats.org/markup-compatibility/2006"
 RIGHT_EDGE = 184.0 * MM
 # A line's box ends at its last character's advance, which the character
 # spacing (-0.25 pt) takes in by that much from the font's em.
@@ -140,3 +141,18 @@ class TestThePackages:
                 assert properties.find(W + "color").get(W + "val") == "000000"
                 assert properties.find(W + "u").get(W + "val") == "none"
         assert "(查看原文)" not in "".join(document.itertext())
+
+    def test_the_letters_shapes_have_a_vml_fallback(self, examples):
+        """A reader that predates DrawingML shapes draws the letterhead from
+        the fallback: a VML rectangle for each shape, the mark's with its
+        text."""
+        with zipfile.ZipFile(str(examples / "docx" / "letter.docx")) as package:
+            document = etree.fromstring(package.read("word/document.xml"))
+        mc, vml = "{%s}" % MC_NS, "{urn:schemas-microsoft-com:vml}"
+        alternates = list(document.iter(mc + "AlternateContent"))
+        assert len(alternates) == 5  # the mark and four rules
+        for alternate in alternates:
+            assert alternate.find(mc + "Choice").get("Requires") == "wps"
+            assert alternate.find("%sFallback/%spict/%srect" % (mc, W, vml)) is not None
+        texts = ["".join(box.itertext()) for box in document.iter(vml + "textbox")]
+        assert texts == ["某市应急管理局"]
