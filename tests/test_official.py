@@ -3,6 +3,7 @@ out as GB/T 9704-2012 lays out an official document, and reads so when
 LibreOffice renders it (PDF output as a Unix tool writes files is in
 test_pdf_rendering.py)."""
 
+import json
 import os
 import shutil
 import textwrap
@@ -59,8 +60,13 @@ def converted(tmp_path_factory):
     renders, as LibreOffice shows the package itself (lo/notice.pdf)."""
     work = tmp_path_factory.mktemp("notice")
     (work / "notice.md").write_text(NOTICE, encoding="utf-8")
+    # The record block on the last page in the PDF too (a PDF puts it on an even page by default; see
+    # test_record_block_page), so that the PDF and the package show the same pages.
+    template = json.loads((EXAMPLES / "official-template.json").read_text(encoding="utf-8"))
+    template["page"] = dict(template["page"], record_block="last")
+    (work / "last.json").write_text(json.dumps(template, ensure_ascii=False), encoding="utf-8")
     for target in ("notice.docx", "notice.pdf") if RENDERS else ("notice.docx",):
-        done = run("notice.md", "-o", target, cwd=work)
+        done = run("notice.md", "-t", "last.json", "-o", target, cwd=work)
         assert done.returncode == 0, done.stderr
     if RENDERS:
         convert_with_libreoffice(work / "notice.docx", work / "lo", stand_ins=True)

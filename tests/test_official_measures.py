@@ -7,6 +7,7 @@ of every other page; and the packages as Word and WPS read them: a font
 table that gives every font a fall-back, no stale copy of the styles, and
 valid against the schema."""
 
+import json
 import statistics
 import zipfile
 
@@ -156,3 +157,23 @@ class TestThePackages:
             assert alternate.find("%sFallback/%spict/%srect" % (mc, W, vml)) is not None
         texts = ["".join(box.itertext()) for box in document.iter(vml + "textbox")]
         assert texts == ["某市应急管理局"]
+
+
+def test_heading_numbers_as_text(tmp_path):
+    """page.heading_numbers "text": the numbers are the headings' own text,
+    counted afresh under each higher level, with no list numbering."""
+    template = json.loads((EXAMPLES / "official-template.json").read_text(encoding="utf-8"))
+    template["page"] = dict(template["page"], heading_numbers="text")
+    (tmp_path / "text.json").write_text(json.dumps(template, ensure_ascii=False), encoding="utf-8")
+    done = run(EXAMPLES / "notice.md", "-t", tmp_path / "text.json", "-o", tmp_path / "notice.docx", cwd=tmp_path)
+    assert done.returncode == 0, done.stderr
+    data = (tmp_path / "notice.docx").read_bytes()
+    assert_schema_valid(data)
+    with zipfile.ZipFile(str(tmp_path / "notice.docx")) as package:
+        document = etree.fromstring(package.read("word/document.xml"))
+    headings = ["".join(p.itertext()) for p in document.iter(W + "p")
+                if (p.find("%spPr/%spStyle" % (W, W)) is not None and
+                    p.find("%spPr/%spStyle" % (W, W)).get(W + "val").startswith("Heading"))]
+    assert headings[:6] == ["一、总体要求", "二、检查内容", "（一）企业主体责任落实情况", "（二）重大危险源管控情况",
+                            "1.细化分级管控要求", "三、工作安排"]
+    assert not list(document.iter(W + "numPr"))

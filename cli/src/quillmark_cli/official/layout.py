@@ -20,7 +20,8 @@ from quillmark_cli.official.font_table import list_fonts
 from quillmark_cli.official.formats import add_head, format_of, head_height, list_attendance, seal_of
 from quillmark_cli.official.first_page_grid import grid_pad, keep_title_lines, title_on_grid
 from quillmark_cli.official.geometry import Geometry
-from quillmark_cli.official.headings import number_headings
+from quillmark_cli.official.heading_text import number_headings_as_text
+from quillmark_cli.official.headings import LIST, number_headings
 from quillmark_cli.official.latin_font import use_latin_font
 from quillmark_cli.official.links import plain_links
 from quillmark_cli.official.note import place_note
@@ -86,7 +87,15 @@ def lay_out(package, page=None, official=None, styles=None, seal_image=None, att
     geometry = Geometry(page, section)
     font_size = page.font_size if page is not None else SIZE_3
     numbering = parts.related(NUMBERING)
-    number_headings(parts, numbering, body, roles, font_size)
+    as_text = page is not None and page.heading_numbers == "text"
+
+    def number(paragraphs, instance=LIST):
+        if as_text:
+            number_headings_as_text(paragraphs, roles)
+        else:
+            number_headings(parts, numbering, paragraphs, roles, font_size, instance)
+
+    number(body)
     break_titles(body, roles, geometry.characters_a_line)
     block = signature_block(body, geometry, roles.get("signature"))
     names = attachment_names(official.get("attachments"))
@@ -100,7 +109,7 @@ def lay_out(package, page=None, official=None, styles=None, seal_image=None, att
     if official.get("note"):
         place_note(body, geometry, official["note"], date)
     add_attachment_pages(parts, body, geometry, names, list(attachments or ()) + [None] * len(names), numbering,
-                         lambda text, instance: number_headings(parts, numbering, text, roles, font_size, instance))
+                         number)
     addressees, moved = addressee_text(official.get("addressees")), None
     if addressees is not None and not _fits_the_first_page(body, geometry, official, roles, addressees):
         addressees, moved = None, record_text(official["addressees"])

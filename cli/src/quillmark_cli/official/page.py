@@ -46,6 +46,7 @@ class Page:
     # None: on an even page where the pages are rendered anyway (a PDF), on the last page of a .docx.
     record_block: Optional[str] = None
     latin_font: Optional[str] = LATIN_FONT  # Latin letters and numerals; None: the Chinese face's
+    heading_numbers: str = "list"  # "list": Word list numbering; "text": numbers written as text
 
     @property
     def text_width_twips(self):
@@ -97,7 +98,7 @@ def page_from_data(data, where="page"):
     page = Page(width, height, margins["top"], margins["bottom"], margins["left"], margins["right"],
                 None if grid is None else int(grid["lines"]), None if grid is None else int(grid["characters"]),
                 data.get("page_numbers", "standard"), float(data.get("font_size", SIZE_3)),
-                data.get("record_block"), data.get("latin_font", LATIN_FONT))
+                data.get("record_block"), data.get("latin_font", LATIN_FONT), data.get("heading_numbers", "list"))
     if page.text_width_twips <= 0:
         raise InputError(where + ".margins", "left and right margins of %g mm and %g mm leave no text on a page "
                          "%g mm wide" % (page.left, page.right, page.width))
