@@ -22,9 +22,10 @@ from test_official import LEFT, TOP, needs_libreoffice
 W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
 MC_NS = "http://schemas.openxmlformats.org/markup-compatibility/2006"
 RIGHT_EDGE = 184.0 * MM
-# A line's box ends at its last character's advance, which the character
-# spacing (-0.25 pt) takes in by that much from the font's em.
-ADVANCE = 0.25
+# A justified line's box ends at its last character's full em, which the
+# character spacing (-0.25 pt) would have taken in: the box reaches that much
+# (and a rounding's worth) past the edge, where a hanging stop reached 5 mm.
+ADVANCE = 0.3
 LINE = 579 / 20
 BODY_LINE_HEIGHT = 7.35 * MM  # a 3号 line's box, as poppler gives it
 MARK_TOPS = {"notice": 35, "sealed-notice": 35, "joint-notice": 35, "minutes": 35, "order": 20}
