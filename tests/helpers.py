@@ -81,12 +81,14 @@ def default_styles_template():
 THEME_REFERENCES = {"ascii": "asciiTheme", "hAnsi": "hAnsiTheme", "eastAsia": "eastAsiaTheme"}
 
 
-def font_faults(data, template=None):
+def font_faults(data, template=None, latin=None):
     """Where a reader would not show the fonts a package names: every
     w:rFonts of its XML parts that names a font beside the theme reference
     that overrides it, and, for each style of `template`, its paragraph and
     "Tv" character style where they do not name the template's font for all
-    three. Empty when there is none."""
+    three (with `latin`, the official layout's face for Latin letters and
+    numerals, that face for Latin text where the template's is Chinese).
+    Empty when there is none."""
     faults = []
     with zipfile.ZipFile(io.BytesIO(data)) as package:
         for part in package.namelist():
@@ -110,7 +112,10 @@ def font_faults(data, template=None):
                 fonts = r_pr.rFonts if r_pr is not None else None
                 named = {attribute: None if fonts is None else fonts.get(w(attribute))
                          for attribute in THEME_REFERENCES}
-                if named != dict.fromkeys(THEME_REFERENCES, item.font.name):
+                expected = dict.fromkeys(THEME_REFERENCES, item.font.name)
+                if latin and any(ord(character) > 0x2E80 for character in item.font.name):
+                    expected.update(ascii=latin, hAnsi=latin)
+                if named != expected:
                     faults.append("%s names %r" % (name, named))
     return faults
 

@@ -140,3 +140,20 @@ def blue(r, g, b):
 
 def dark(r, g, b):
     return r < 100 and g < 100 and b < 100
+
+
+def dash_middle(pixels, top, bottom):
+    """The middle of the page number's dashes (一字线) between `top` and
+    `bottom` (points): the rows of the most dark pixels, which the two
+    dashes give, wider than the numerals are tall."""
+    rows = pixels.rows(dark, top / pixels.point, bottom / pixels.point)
+    most = max(rows.values())
+    dashes = [y for y, count in rows.items() if count >= 0.8 * most]
+    return (min(dashes) + max(dashes) + 1) / 2 * pixels.point
+
+
+def ink_bottom(pixels, test, top, bottom):
+    """The lowest row (its bottom edge, in points) between `top` and `bottom`
+    with a pixel that passes `test`."""
+    bands = pixels.bands(test, top, bottom)
+    return bands[-1][1] if bands else None

@@ -44,6 +44,22 @@ def ignore_markup_compatibility(root):
             del element.attrib[name]
 
 
+MC = "{http://schemas.openxmlformats.org/markup-compatibility/2006}"
+
+
+def resolve_alternate_content(root, fallback=False):
+    """Replaces each mc:AlternateContent by what a consumer takes of it: the
+    first mc:Choice's content (as Word takes it), or with `fallback` the
+    mc:Fallback's (as a reader that understands none of the choices)."""
+    for alternate in list(root.iter(MC + "AlternateContent")):
+        branch = alternate.find(MC + ("Fallback" if fallback else "Choice"))
+        parent = alternate.getparent()
+        index = parent.index(alternate)
+        parent.remove(alternate)
+        for offset, child in enumerate(list(branch) if branch is not None else []):
+            parent.insert(index + offset, child)
+
+
 def _grammars(names, laid_out):
     for part in names:
         if part in GRAMMARS:
@@ -61,12 +77,16 @@ def schema_errors(data, laid_out=False):
     errors = {}
     with zipfile.ZipFile(io.BytesIO(data)) as package:
         for part, validator in _grammars(package.namelist(), laid_out):
-            root = etree.fromstring(package.read(part))
-            # Markup compatibility is processed before validation, as a
-            # consuming application does.
-            ignore_markup_compatibility(root)
-            if not validator.validate(root):
-                errors[part] = str(validator.error_log.last_error)
+            for fallback in (False, True):
+                root = etree.fromstring(package.read(part))
+                # Markup compatibility is processed before validation, as a
+                # consuming application does: one that takes the choices,
+                # and one that takes the fallbacks.
+                resolve_alternate_content(root, fallback)
+                ignore_markup_compatibility(root)
+                if not validator.validate(root):
+                    errors[part] = str(validator.error_log.last_error)
+                    break
     return errors
 
 

@@ -84,12 +84,69 @@ def without_preview_and_properties(parts):
     return parts
 
 
+# What the byte layout learnt since, for Word and for the page to the
+# millimetre, which the object-model layout never did; each is checked where
+# it shows (test_official_measures measures the figures on the rendered page):
+# - the stale stylesWithEffects part dropped (its relationship and override);
+# - the font table lists every font named (entries added);
+# - Latin letters in their own face (w:ascii, w:hAnsi and w:hint of w:rFonts);
+# - the styles' defaults (no hanging punctuation, no reader's space between
+#   Chinese and numerals, Latin runs breaking anywhere) and punctuation
+#   compressed in the settings;
+# - links black and plain;
+# - vertical figures: the mark by its ink, the number and the body on the
+#   grid, the red line's distance, the footer's distance, the title's lines
+#   off the grid (w:spacing, w:pBdr's w:space, w:snapToGrid, w:pgMar's
+#   w:footer).
+_LEARNT_PARTS = ("word/stylesWithEffects.xml",)
+_LEARNT_ATTRIBUTES = {"rFonts": ("ascii", "hAnsi", "hint"), "spacing": ("before", "after", "line"),
+                      "bottom": ("space",), "pgMar": ("footer",)}
+_LEARNT_ELEMENTS = ("snapToGrid", "overflowPunct", "autoSpaceDE", "autoSpaceDN", "wordWrap",
+                    "characterSpacingControl")
+
+
+def without_what_was_learnt(parts, expected_fonts=None):
+    """The members less what the byte layout learnt since (see above)."""
+    parts = {name: data for name, data in parts.items() if name not in _LEARNT_PARTS}
+    for name, pattern in (("word/_rels/document.xml.rels", rb'<Relationship [^>]*stylesWithEffects"[^>]*/>'),
+                          ("[Content_Types].xml", rb'<Override PartName="/word/stylesWithEffects.xml"[^>]*/>')):
+        if name in parts:
+            parts[name] = re.sub(pattern, b"", parts[name])
+    for name in ("word/document.xml", "word/styles.xml", "word/settings.xml", "word/fontTable.xml"):
+        if name not in parts:
+            continue
+        root = etree.fromstring(parts[name], etree.XMLParser(remove_blank_text=True))
+        for element in list(root.iter()):
+            if not isinstance(element.tag, str):
+                continue
+            local = etree.QName(element).localname
+            if local in _LEARNT_ELEMENTS:
+                element.getparent().remove(element)
+                continue
+            for attribute in _LEARNT_ATTRIBUTES.get(local, ()):
+                element.attrib.pop(W + attribute, None)
+            if local == "hyperlink":
+                for found in [e for e in element.iter(W + "color", W + "u")]:
+                    found.getparent().remove(found)
+            if local == "font" and expected_fonts is not None and element.get(W + "name") not in expected_fonts:
+                element.getparent().remove(element)
+        parts[name] = etree.tostring(root)
+    return parts
+
+
+def font_names(parts):
+    return {font.get(W + "name") for font in etree.fromstring(parts["word/fontTable.xml"])}
+
+
 def differences(expected, actual):
     """The names of the members that differ, or that only one package has,
-    file properties and preview picture aside."""
+    file properties and preview picture aside, and what the byte layout
+    learnt since."""
     expected = without_preview_and_properties(members(expected))
     actual = without_preview_and_properties(members(actual))
     expected["word/document.xml"] = without_signature_spacing(expected["word/document.xml"])
+    fonts = font_names(expected) if "word/fontTable.xml" in expected else None
+    expected, actual = without_what_was_learnt(expected, fonts), without_what_was_learnt(actual, fonts)
     found = sorted(set(expected) ^ set(actual))
     for name in sorted(set(expected) & set(actual)):
         if expected[name] == actual[name]:

@@ -3,6 +3,7 @@ out as GB/T 9704-2012 lays out an official document, and reads so when
 LibreOffice renders it (PDF output as a Unix tool writes files is in
 test_pdf_rendering.py)."""
 
+import json
 import os
 import shutil
 import textwrap
@@ -13,7 +14,7 @@ from quillmark_cli.input.loading import load_description
 from quillmark_cli.input.markdown.converter import markdown_to_description
 
 from helpers import font_faults
-from pdf_pages import MM, Pixels, blue, convert_with_libreoffice, dark, layout, pages, red
+from pdf_pages import MM, Pixels, blue, convert_with_libreoffice, dark, dash_middle, ink_bottom, layout, pages, red
 from schema import assert_schema_valid
 from test_cli import EXAMPLES, run, write_json
 
@@ -59,8 +60,13 @@ def converted(tmp_path_factory):
     renders, as LibreOffice shows the package itself (lo/notice.pdf)."""
     work = tmp_path_factory.mktemp("notice")
     (work / "notice.md").write_text(NOTICE, encoding="utf-8")
+    # The record block on the last page in the PDF too (a PDF puts it on an even page by default; see
+    # test_record_block_page), so that the PDF and the package show the same pages.
+    template = json.loads((EXAMPLES / "official-template.json").read_text(encoding="utf-8"))
+    template["page"] = dict(template["page"], record_block="last")
+    (work / "last.json").write_text(json.dumps(template, ensure_ascii=False), encoding="utf-8")
     for target in ("notice.docx", "notice.pdf") if RENDERS else ("notice.docx",):
-        done = run("notice.md", "-o", target, cwd=work)
+        done = run("notice.md", "-t", "last.json", "-o", target, cwd=work)
         assert done.returncode == 0, done.stderr
     if RENDERS:
         convert_with_libreoffice(work / "notice.docx", work / "lo", stand_ins=True)
@@ -126,12 +132,14 @@ class TestTheRenderedNotice:
         body = [line for page in rendered for line in page.lines if set(line.text) <= set(BODY)]
         assert len(body) > 30 and all(line.words == 1 for line in body)
 
-    def test_page_numbers_at_the_outer_side_under_the_text_block(self, notice):
-        _, rendered = notice
+    def test_page_numbers_at_the_outer_side_under_the_text_block(self, notice, tmp_path):
+        pdf, rendered = notice
         for number, page in enumerate(rendered, 1):
             footer = [line for line in page.lines if line.y_min > page.height - BOTTOM]
             assert [line.text for line in footer] == ["—%d—" % number]
-            assert footer[0].y_min == pytest.approx(page.height - BOTTOM + 7 * MM, abs=TOLERANCE)
+            # The dashes (一字线) 7 mm under the text block.
+            dashes = dash_middle(Pixels(pdf, number, tmp_path, 300), footer[0].y_min, footer[0].y_max)
+            assert dashes == pytest.approx(page.height - BOTTOM + 7 * MM, abs=0.5 * MM)
             if number % 2:
                 assert footer[0].x_max == pytest.approx(page.width - RIGHT - 14, abs=TOLERANCE)
             else:
@@ -141,12 +149,16 @@ class TestTheRenderedNotice:
         pdf, rendered = notice
         lines = {line.text: line for line in rendered[0].lines}
         mark, number, title = lines["某市应急管理局文件"], lines["某应急〔2026〕12号"], lines["关于开展安全生产检查工作的通知"]
-        assert mark.y_min == pytest.approx(TOP + 35 * MM, abs=TOLERANCE)
         assert (mark.x_min + mark.x_max) / 2 == pytest.approx((LEFT + 210 * MM - RIGHT) / 2, abs=TOLERANCE)
         pixels = Pixels(pdf, 1, tmp_path)
         assert sum(pixels.rows(red, mark.y_min, mark.y_max).values()) > 500
+        # The mark's ink starts 35 mm under the text block; the red line 4 mm under the number's ink.
+        fine = Pixels(pdf, 1, tmp_path, 300)
+        assert fine.bands(red)[0][0] == pytest.approx(TOP + 35 * MM, abs=0.5 * MM)
+        rule = fine.bands(red, number.y_max - 10, title.y_min)
+        assert rule and rule[0][0] - ink_bottom(fine, dark, number.y_min, number.y_max) == pytest.approx(
+            4 * MM, abs=0.5 * MM)
         rule = pixels.rows(red, number.y_max, title.y_min)
-        assert rule and min(rule) == pytest.approx(number.y_max + 4 * MM, abs=TOLERANCE)
         assert max(rule.values()) >= 156 * MM - 2  # across the text block
         assert not pixels.rows(blue)
 
@@ -227,7 +239,8 @@ def test_the_example_notice_shows_the_fonts_it_names(tmp_path):
     template = load_description(description).template
     assert {"Title", "Heading 1", "Heading 2", "Heading 3"} <= {item.name.value for item in template.styles}
     data = (tmp_path / "notice.docx").read_bytes()
-    assert font_faults(data, template) == []
+    # Latin letters and numerals in Times New Roman, the official template's face for them.
+    assert font_faults(data, template, latin="Times New Roman") == []
     with zipfile.ZipFile(str(tmp_path / "notice.docx")) as package:
         layout_fonts = [package.read(n).count(b"<w:rFonts ") for n in ("word/document.xml", "word/footer1.xml")]
     assert all(layout_fonts)

@@ -452,7 +452,14 @@ class TestRealRendering:
         work = rendered.work
         notes = [line for line in rendered.batch_errors.splitlines() if line.startswith(STAND_IN_NOTE)]
         assert len(notes) == 1
-        assert set(notes[0][len(STAND_IN_NOTE):].split(", ")) == {"%s → %s" % pair for pair in FACES.items()}
+        # Times New Roman (Latin text) by a face with its widths, or else by the body's FandolFang.
+        from quillmark_cli.output.pdf.fonts import installed_families, substitutions
+
+        expected = dict(FACES)
+        times = substitutions(installed_families(None) or set()).get("Times New Roman")
+        if times is not None:
+            expected["Times New Roman"] = times.shown
+        assert set(notes[0][len(STAND_IN_NOTE):].split(", ")) == {"%s → %s" % pair for pair in expected.items()}
         # The body (仿宋), the title (小标宋), the first- and second-level headings (黑体, 楷体): four faces.
         names = {re.sub(r"^[A-Z]{6}\+", "", name) for name, _ in pdf_fonts(work / "out" / "a.pdf")}
         for face in ("FandolFang-Regular", "NotoSerifCJK", "NotoSansCJK", "UKaiCN"):

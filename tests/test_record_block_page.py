@@ -53,8 +53,9 @@ def record_block_only(page):
 def work(tmp_path_factory):
     work = tmp_path_factory.mktemp("even")
     template = json.loads((EXAMPLES / "official-template.json").read_text(encoding="utf-8"))
-    template["page"] = dict(template.get("page") or {}, record_block="even")
-    (work / "even.json").write_text(json.dumps(template, ensure_ascii=False), encoding="utf-8")
+    for where in ("even", "last"):
+        template["page"] = dict(template.get("page") or {}, record_block=where)
+        (work / (where + ".json")).write_text(json.dumps(template, ensure_ascii=False), encoding="utf-8")
     (work / "long.md").write_text(longer_notice(14), encoding="utf-8")
     (work / "notice.md").write_text(NOTICE, encoding="utf-8")
     return work
@@ -62,9 +63,10 @@ def work(tmp_path_factory):
 
 @pytest.fixture(scope="module")
 def rendered(work):
-    """The long notice as laid out normally, and with the record block
-    on an even page, as PDF and as .docx."""
-    for args in (["-o", "plain.pdf"], ["-t", "even.json", "-o", "even.pdf"], ["-t", "even.json", "-o", "even.docx"]):
+    """The long notice with the record block on the last page, and on an
+    even page, as PDF and as .docx."""
+    for args in (["-t", "last.json", "-o", "plain.pdf"], ["-t", "even.json", "-o", "even.pdf"],
+                 ["-t", "even.json", "-o", "even.docx"]):
         done = run("long.md", *args, cwd=work)
         assert done.returncode == 0, done.stderr
     return work
@@ -157,3 +159,25 @@ def test_without_libreoffice_a_docx_that_needs_its_pages_is_refused(work, tmp_pa
         "LibreOffice lays the document out: install it, for example with 'apt-get install "
         "libreoffice-writer-nogui', or leave record_block out")
     assert not (tmp_path / "even.docx").exists()
+
+
+@needs_libreoffice
+def test_by_default_a_pdf_puts_the_record_block_on_an_even_page(rendered, tmp_path):
+    """The official template says nothing of record_block: a PDF, whose pages
+    are rendered anyway, gets the block on an even page, as "even" does."""
+    done = run("long.md", "-o", tmp_path / "default.pdf", cwd=rendered)
+    assert done.returncode == 0, done.stderr
+    shown = pages(tmp_path / "default.pdf")
+    assert len(shown) % 2 == 0 and record_block_only(shown[-1]) and not numbered(shown[-1])
+    assert [[line.text for line in page.lines] for page in shown] == \
+        [[line.text for line in page.lines] for page in pages(rendered / "even.pdf")]
+
+
+def test_by_default_a_docx_needs_no_libreoffice(work, tmp_path):
+    """A .docx that leaves record_block out keeps the block on the last page
+    and is written where LibreOffice is not installed."""
+    env = dict(os.environ, PATH=os.path.dirname(sys.executable))
+    done = subprocess.run([sys.executable, "-m", "quillmark_cli", "notice.md", "-o", str(tmp_path / "notice.docx")],
+                          cwd=str(work), env=env, capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert (tmp_path / "notice.docx").exists()

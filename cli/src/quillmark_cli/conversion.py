@@ -22,6 +22,7 @@ class Outcome:
     warnings: List[str] = field(default_factory=list)  # lines about what the input lost
     where: Optional[str] = None  # the place in the input the message names, for bad input
     even_record_block: bool = False  # the record block must fall on an even page: its pages are counted
+    even_if_rendered: bool = False  # the record block falls on an even page where the pages are rendered (PDF)
 
 
 @dataclass
@@ -195,7 +196,9 @@ def _convert(source, template, markdown):
                        for text in files.attachments]
         data = lay_out(result.data, loaded.page, loaded.official, styles_of(loaded.document), files.seal_image,
                        attachments, objects)
-        even = loaded.page is not None and loaded.page.record_block == "even" and has_record_block(data)
+        block = loaded.page is not None and has_record_block(data)
+        even = block and loaded.page.record_block == "even"
+        even_if_rendered = block and loaded.page.record_block is None
     except DoesNotFit as error:  # the input asks for more than a page holds
         if error.where == "page":  # the template's page, not a key of official
             where = "template: page" if source.markdown_format else "template.page"
@@ -206,7 +209,8 @@ def _convert(source, template, markdown):
         raise
     except Exception as error:  # reported with its type, as the generator or the layout raised it
         return Outcome(FAILED, "%s: %s" % (type(error).__name__, error), warnings=warnings)
-    return Outcome(OK, data=data, file_name=result.name, warnings=warnings, even_record_block=even)
+    return Outcome(OK, data=data, file_name=result.name, warnings=warnings, even_record_block=even,
+                   even_if_rendered=even_if_rendered)
 
 
 def _unsigned(loaded, markdown):

@@ -8,7 +8,8 @@ their own.
   document.
 - Shapes placed from the page's edges: filled rectangles (the rules of a
   letter's double lines, crisp at any size) and text boxes (a letter's mark,
-  which stands above the text block).
+  which stands above the text block), each with a VML rectangle as its
+  fallback (mc:AlternateContent) for readers that predate such shapes.
 
 A drawing is anchored in a paragraph and shows on that paragraph's page.
 """
@@ -19,6 +20,8 @@ from quillmark_cli.official.parts import NotAPackage
 from quillmark_cli.official.wordml import A_NS, PIC_NS, WP_NS, element
 
 WPS_NS = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"
+MC_NS = "http://schemas.openxmlformats.org/markup-compatibility/2006"
+VML_NS = "urn:schemas-microsoft-com:vml"
 EMUS_PER_TWIP = 635
 IMAGE = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image"
 _PNG = b"\x89PNG\r\n\x1a\n"
@@ -74,7 +77,20 @@ def floating_shape(number, name, width, height, left, top, fill=None, paragraphs
             A_NS, WPS_NS, WPS_NS, ' txBox="1"' if text else "", width * EMUS_PER_TWIP, height * EMUS_PER_TWIP,
             '<a:solidFill><a:srgbClr val="%s"/></a:solidFill>' % fill if fill else "<a:noFill/>",
             "<wps:txbx><w:txbxContent>%s</w:txbxContent></wps:txbx>" % "".join(paragraphs) if text else ""))
-    return element(_anchor(graphic, number, name, width, height, left, top, horizontal, vertical, ""))
+    drawing = _anchor(graphic, number, name, width, height, left, top, horizontal, vertical, "")
+    # Readers that predate these shapes (Word 2007, older WPS and AbiWord)
+    # take the VML rectangle of the fallback: the same place, size, fill
+    # and text.
+    vml = ('<w:pict><v:rect xmlns:v="%s" style="position:absolute;margin-left:%gpt;margin-top:%gpt;width:%gpt;'
+           'height:%gpt;z-index:%d;mso-position-horizontal-relative:%s;mso-position-vertical-relative:%s" '
+           'stroked="f" %s>%s</v:rect></w:pict>' % (
+               VML_NS, left / 20, top / 20, width / 20, height / 20, number, horizontal, vertical,
+               'fillcolor="#%s"' % fill if fill else 'filled="f"',
+               '<v:textbox inset="0,0,0,0"><w:txbxContent>%s</w:txbxContent></v:textbox>' % "".join(paragraphs)
+               if text else ""))
+    return element('<w:r><mc:AlternateContent xmlns:mc="%s"><mc:Choice Requires="wps" xmlns:wps="%s">%s'
+                   '</mc:Choice><mc:Fallback>%s</mc:Fallback></mc:AlternateContent></w:r>' % (
+                       MC_NS, WPS_NS, drawing[len("<w:r>"):-len("</w:r>")], vml))
 
 
 def _anchor(graphic, number, name, width, height, left, top, horizontal, vertical, locks):

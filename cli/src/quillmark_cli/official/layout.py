@@ -3,9 +3,11 @@ of a package (as the generator wrote it) to the bytes of the laid-out
 package.
 
 It reads and changes only the parts it must — the main document, the
-styles' defaults, the settings, the file properties — adds the footers with
-their relationships and content types, drops the default template's preview
-picture, and copies every other member as it was compressed. What
+styles' defaults, the settings, the file properties, the font table — adds
+the footers with their relationships and content types, drops the default
+template's preview picture and its stale copy of the styles
+(stylesWithEffects, whose blue 14 pt headings a reader preferring it would
+show), and copies every other member as it was compressed. What
 a template's styles and settings become is kept per process (a batch shares
 one template), so that a document costs what its own text costs.
 """
@@ -13,16 +15,23 @@ one template), so that a document costs what its own text costs.
 from quillmark_cli.official.addressees import addressee_text, lines_of, place_addressees, record_text
 from quillmark_cli.official.attachments import add_attachment_pages, attachment_names, list_attachments
 from quillmark_cli.official.container import Member
-from quillmark_cli.official.figures import SIZE_3
+from quillmark_cli.official.figures import PAGE_NUMBER_FONT, SIZE_3
+from quillmark_cli.official.font_table import list_fonts
 from quillmark_cli.official.formats import add_head, format_of, head_height, list_attendance, seal_of
+from quillmark_cli.official.first_page_grid import grid_pad, keep_title_lines, title_on_grid
 from quillmark_cli.official.geometry import Geometry
-from quillmark_cli.official.headings import number_headings
+from quillmark_cli.official.heading_text import number_headings_as_text
+from quillmark_cli.official.headings import LIST, number_headings
+from quillmark_cli.official.latin_font import use_latin_font
+from quillmark_cli.official.links import plain_links
 from quillmark_cli.official.note import place_note
 from quillmark_cli.official.objects import place_objects
 from quillmark_cli.official.page_numbers import add_page_numbers
 from quillmark_cli.official.page_room import check_page_room
 from quillmark_cli.official.page_setup import set_default_run_properties, set_section, set_settings
-from quillmark_cli.official.parts import NUMBERING, SETTINGS, STYLES, DoesNotFit, Memo, NotAPackage, Parts
+from quillmark_cli.official.parts import (
+    NUMBERING, SETTINGS, STYLES, STYLES_WITH_EFFECTS, DoesNotFit, Memo, NotAPackage, Parts,
+)
 from quillmark_cli.official.properties import set_properties
 from quillmark_cli.official.record_block import add_record_block
 from quillmark_cli.official.roles import resolve
@@ -84,7 +93,15 @@ def lay_out(package, page=None, official=None, styles=None, seal_image=None, att
     if official:
         check_page_room(geometry, font_size)
     numbering = parts.related(NUMBERING)
-    number_headings(parts, numbering, body, roles, font_size)
+    as_text = page is not None and page.heading_numbers == "text"
+
+    def number(paragraphs, instance=LIST):
+        if as_text:
+            number_headings_as_text(paragraphs, roles)
+        else:
+            number_headings(parts, numbering, paragraphs, roles, font_size, instance)
+
+    number(body)
     break_titles(body, roles, geometry.characters_a_line)
     block = signature_block(body, geometry, roles.get("signature"))
     names = attachment_names(official.get("attachments"))
@@ -98,16 +115,30 @@ def lay_out(package, page=None, official=None, styles=None, seal_image=None, att
     if official.get("note"):
         place_note(body, geometry, official["note"], date)
     add_attachment_pages(parts, body, geometry, names, list(attachments or ()) + [None] * len(names), numbering,
-                         lambda text, instance: number_headings(parts, numbering, text, roles, font_size, instance))
+                         number)
     place_objects(parts, body, geometry, objects, page)
     addressees, moved = addressee_text(official.get("addressees")), None
     if addressees is not None and not _fits_the_first_page(body, geometry, official, roles, addressees):
         addressees, moved = None, record_text(official["addressees"])
     if addressees is not None:
         place_addressees(body, geometry, addressees, roles)
-    add_head(parts, body, geometry, official)
+    title = roles.get("title")
+    title_paragraphs = _leading(body, title.identifier) if title is not None else ()
+    if page is not None and page.lines is not None:
+        keep_title_lines(title_paragraphs)
+        if head_height(geometry, official):
+            add_head(parts, body, geometry, official, grid_pad(geometry, official, title, title_paragraphs))
+        else:
+            title_on_grid(geometry, title, title_paragraphs)
+    else:
+        add_head(parts, body, geometry, official)
     add_record_block(body, geometry, official, moved, lines=kind != "letter")
     set_properties(parts, body, official, (roles["title"].identifier,) if "title" in roles else ())
+    plain_links(body)
+    if page is not None and page.latin_font:
+        use_latin_font(body, page.latin_font)
+    parts.remove_part(parts.related(STYLES_WITH_EFFECTS))
+    list_fonts(parts, body, (PAGE_NUMBER_FONT,) if page is not None and page.page_numbers else ())
     parts.changed(parts.main)
     return parts.write()
 
@@ -174,6 +205,8 @@ def _lay_out_styles(parts, name, page):
         styles = parts.parse(name)
         if page is not None:
             set_default_run_properties(styles, page)
+            if page.latin_font:
+                use_latin_font(styles, page.latin_font)
         laid_out = None
         if page is not None:
             laid_out = Member(name, 0, data=serialize(styles)).compressed()

@@ -28,6 +28,7 @@ PAPERS = {"A4": (210.0, 297.0)}
 STANDARD_MARGINS = {"top": 37.0, "bottom": 35.0, "left": 28.0, "right": 26.0}
 STANDARD_GRID = {"lines": 22, "characters": 28}
 PAGE_NUMBER_STYLES = ("standard", "center")
+LATIN_FONT = "Times New Roman"
 
 
 @dataclass(frozen=True)
@@ -42,7 +43,11 @@ class Page:
     characters: Optional[int]
     page_numbers: Optional[str]  # "standard", "center" or None
     font_size: float  # points
-    record_block: str = "any"  # "any": on the last page, odd or even; "even": on an even page
+    # "even": on an even page, counted by rendering (a .docx too); "last" (or "any"): on the last page;
+    # None: on an even page where the pages are rendered anyway (a PDF), on the last page of a .docx.
+    record_block: Optional[str] = None
+    latin_font: Optional[str] = LATIN_FONT  # Latin letters and numerals; None: the Chinese face's
+    heading_numbers: str = "list"  # "list": Word list numbering; "text": numbers written as text
     table_font_size: float = float(SIZE_4)  # points: the cells of tables (see tables)
 
     @property
@@ -95,7 +100,8 @@ def page_from_data(data, where="page"):
     page = Page(width, height, margins["top"], margins["bottom"], margins["left"], margins["right"],
                 None if grid is None else int(grid["lines"]), None if grid is None else int(grid["characters"]),
                 data.get("page_numbers", "standard"), float(data.get("font_size", SIZE_3)),
-                data.get("record_block", "any"), float(data.get("table_font_size", SIZE_4)))
+                data.get("record_block"), data.get("latin_font", LATIN_FONT), data.get("heading_numbers", "list"),
+                float(data.get("table_font_size", SIZE_4)))
     if page.text_width_twips <= 0:
         raise InputError(where + ".margins", "left and right margins of %g mm and %g mm leave no text on a page "
                          "%g mm wide" % (page.left, page.right, page.width))

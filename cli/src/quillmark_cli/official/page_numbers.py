@@ -1,5 +1,6 @@
-"""Page numbers: "— N —" in 4号 (14 pt) 宋体, the top of its line 7 mm below
-the text block; one character in from the right edge of the text block on
+"""Page numbers: "— N —" in 4号 (14 pt) 宋体, its dashes (一字线) 7 mm below
+the text block (the number's line starts higher by how far down the line
+the dashes stand: a 宋体 dash is a quarter of an em above the baseline); one character in from the right edge of the text block on
 odd pages and from the left edge on even ones ("standard"), or centred on
 every page ("center").
 
@@ -13,13 +14,25 @@ import os
 import docx
 
 from quillmark_cli.official.container import Member
-from quillmark_cli.official.figures import PAGE_NUMBER_FONT, SIZE_4, points_to_twips
+from quillmark_cli.official.figures import PAGE_NUMBER_FONT, SIZE_4, points_to_twips, twips
+from quillmark_cli.official.paragraphs import BASELINE
 from quillmark_cli.official.parts import FOOTER, FOOTER_CONTENT_TYPE
 from quillmark_cli.official.wordml import elements, insert_in_order, parse, qn, run, run_properties, serialize, w
 
 PAGE_NUMBER_SIZE = SIZE_4
 PAGE_NUMBER_GAP_MM = 7
 INSET = points_to_twips(PAGE_NUMBER_SIZE)  # one character of the number's size
+LINE = INSET  # the number's line, exactly one character high
+# The middle of a 宋体 一字线 (and of the faces standing in for it) above the
+# baseline, in ems.
+DASH_ABOVE_BASELINE = 0.26
+
+
+def line_top_below_text_block():
+    """How far below the text block the number's line starts, in twips, so
+    that its dashes stand PAGE_NUMBER_GAP_MM below it."""
+    dash = int(round(BASELINE * LINE - DASH_ABOVE_BASELINE * PAGE_NUMBER_SIZE * 20))
+    return twips(PAGE_NUMBER_GAP_MM) - dash
 _FOOTER_TEMPLATE = os.path.join(os.path.dirname(docx.__file__), "templates", "default-footer.xml")
 _made = {}
 
@@ -69,7 +82,7 @@ def _footer(side):
         # An empty footer is as tall as a numbered one: LibreOffice ends
         # the text above the footer, so a shorter one would let the text
         # block (and a record block at its foot) reach lower on its pages.
-        insert_in_order(paragraph.find(qn("w:pPr")), elements(w("spacing", before=0, after=0, line=INSET,
+        insert_in_order(paragraph.find(qn("w:pPr")), elements(w("spacing", before=0, after=0, line=LINE,
                                                                 lineRule="exact"))[0])
         if side is None:
             made = _made[side] = Member(FOOTER, 0, data=serialize(footer)).compressed()

@@ -14,6 +14,10 @@ _OWN_WIDTHS = ("autoSpaceDE", "autoSpaceDN", "snapToGrid")
 # reaches 0.88 em above the baseline.
 BASELINE = 0.8
 EM_ASCENT = 0.88
+# A mark's top edge is where its ink starts: the tallest Chinese characters
+# of the official faces (and of the faces that stand in for them) stand
+# about a twentieth of an em below the top of their em box.
+INK_BELOW_EM_TOP = 0.047
 
 
 def width_in_characters(text):
@@ -41,6 +45,12 @@ def em_box_top(line, size):
     the tops of its characters of `size` points stand (their em box's), in
     twips."""
     return int(round(BASELINE * line - EM_ASCENT * size * 20))
+
+
+def ink_top(line, size):
+    """How far below the top of an exactly spaced line `line` twips high
+    the ink of its Chinese characters of `size` points starts, in twips."""
+    return em_box_top(line, size) + int(round(INK_BELOW_EM_TOP * size * 20))
 
 
 def stripped_text(paragraph):

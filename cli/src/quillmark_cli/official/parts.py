@@ -22,6 +22,7 @@ MAIN_DOCUMENT = _OFFICE + "officeDocument"
 STYLES = _OFFICE + "styles"
 SETTINGS = _OFFICE + "settings"
 NUMBERING = _OFFICE + "numbering"
+STYLES_WITH_EFFECTS = "http://schemas.microsoft.com/office/2007/relationships/stylesWithEffects"
 FOOTER = _OFFICE + "footer"
 FOOTER_CONTENT_TYPE = "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml"
 
@@ -193,7 +194,7 @@ class Parts:
         document's relationships to it, its content type override, and the
         default content type of its extension where no other member has
         that extension."""
-        if name not in self.package:
+        if name is None or name not in self.package:
             return
         self.package.remove(name)
         for rels_name, source in ((PACKAGE_RELATIONSHIPS, ""), (relationships_of(self.main), self.main)):

@@ -14,18 +14,18 @@ def format_of(official):
     return official.get("format") or "document"
 
 
-def add_head(parts, body, geometry, official):
+def add_head(parts, body, geometry, official, pad=0):
     """The masthead, or what the format has in its place, at the top of the
-    body."""
+    body, `pad` twips added to its last empty line."""
     kind = format_of(official)
     if kind == "letter":
-        add_letterhead(parts, body, geometry, official)
+        add_letterhead(parts, body, geometry, official, pad)
     elif kind == "order":
-        add_order_head(body, geometry, official)
+        add_order_head(body, geometry, official, pad)
     elif kind == "minutes":
-        add_minutes_head(body, geometry, official)
+        add_minutes_head(body, geometry, official, pad)
     else:
-        add_masthead(body, geometry, official)
+        add_masthead(body, geometry, official, pad=pad)
 
 
 def head_height(geometry, official):

@@ -77,10 +77,11 @@ def letterhead_height(geometry, official):
     return Letterhead(geometry, official).height()
 
 
-def add_letterhead(parts, body, geometry, official):
+def add_letterhead(parts, body, geometry, official, pad=0):
     """Puts the letterhead at the top of the first page: the spacer and the
     elements' lines at the top of the body, the mark and the double lines
-    anchored in the first of them."""
+    anchored in the first of them; `pad` twips added to the last empty line
+    above the title (see first_page_grid)."""
     head = Letterhead(geometry, official)
     line = geometry.line
     made = [layout_paragraph(head.spacer)] if head.spacer >= 20 else []
@@ -93,7 +94,7 @@ def add_letterhead(parts, body, geometry, official):
                                      alignment="left", left=0, right=0, tabs=tabs if beside else None))
     if not head.rows and head.number:
         made.append(layout_paragraph(line, run(head.number, text), alignment="right", left=0, right=0))
-    made += [layout_paragraph(line)] * LINES_BEFORE_TITLE
+    made += [layout_paragraph(line)] * (LINES_BEFORE_TITLE - 1) + [layout_paragraph(line + pad)]
     made = elements(*made)
     for index, paragraph in enumerate(made):
         body.insert(index, paragraph)

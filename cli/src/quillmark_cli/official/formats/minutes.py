@@ -15,7 +15,7 @@ from quillmark_cli.official.masthead import add_masthead, masthead_height
 from quillmark_cli.official.paragraphs import layout_paragraph
 from quillmark_cli.official.wordml import elements, qn, run, run_properties, w
 
-MARK_TOP_MM = 35  # the tops of the mark's characters, below the text block's top edge
+MARK_TOP_MM = 35  # the tops of the mark's characters (their ink), below the text block's top edge
 MARK_WORD = "纪要"
 LISTS = (("attendees", "出席"), ("absent", "请假"), ("observers", "列席"))
 COLON = "："
@@ -30,8 +30,8 @@ def minutes_mark(name):
     return text if text.endswith(MARK_WORD) else text + MARK_WORD
 
 
-def add_minutes_head(body, geometry, official):
-    add_masthead(body, geometry, _as_masthead(official), MARK_TOP_MM)
+def add_minutes_head(body, geometry, official, pad=0):
+    add_masthead(body, geometry, _as_masthead(official), MARK_TOP_MM, pad=pad)
 
 
 def minutes_head_height(geometry, official):

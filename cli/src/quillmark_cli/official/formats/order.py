@@ -10,7 +10,7 @@ empty line under the stamp, four characters in.
 
 from quillmark_cli.official.masthead import add_masthead, masthead_height
 
-MARK_TOP_MM = 20  # the tops of the mark's characters, below the text block's top edge
+MARK_TOP_MM = 20  # the tops of the mark's characters (their ink), below the text block's top edge
 MARK_WORD = "令"  # which "命令" ends in too
 SEAL = "signature"
 
@@ -22,8 +22,8 @@ def order_mark(authority):
     return text if text.endswith(MARK_WORD) else text + MARK_WORD
 
 
-def add_order_head(body, geometry, official):
-    add_masthead(body, geometry, _as_masthead(official), MARK_TOP_MM, red_line=False)
+def add_order_head(body, geometry, official, pad=0):
+    add_masthead(body, geometry, _as_masthead(official), MARK_TOP_MM, red_line=False, pad=pad)
 
 
 def order_head_height(geometry, official):

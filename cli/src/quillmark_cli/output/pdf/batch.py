@@ -31,6 +31,7 @@ from quillmark_cli.output.pdf import fonts
 from quillmark_cli.output.pdf.faults import RenderError, ending_message, last_word, no_room, pdf_fault
 from quillmark_cli.output.pdf.process import Ending, Place, Process
 from quillmark_cli.output.pdf.profile import installed_version, make_profile
+from quillmark_cli.output.pdf.libreoffice_reading import for_libreoffice
 
 DOCUMENT_SECONDS = 60  # how long a document may take, by default
 START_SECONDS = 60  # the allowance for LibreOffice starting on a new profile, on a busy machine
@@ -105,7 +106,8 @@ class Batch:
             make_profile(slot.place.profile, families, self.pdf_a, version)
             slot.queue = list(range(number, len(self.packages), self.count))
             for index in slot.queue:
-                (slot.place.sources / (slot.name(index) + ".docx")).write_bytes(self.packages[index])
+                source = slot.place.sources / (slot.name(index) + ".docx")
+                source.write_bytes(for_libreoffice(self.packages[index]))
             self.slots.append(slot)
 
     def results(self):

@@ -10,7 +10,11 @@ the free face closest to it, where installed, best first:
   GB 2312 (from TeX Live's Chinese fonts); else Noto Serif CJK SC;
 - 宋体 and the title's 小标宋: Noto Serif CJK SC (a Song face);
 - 黑体 (first-level headings, secrecy, urgency): Noto Sans CJK SC;
-- 楷体 (second-level headings, the signer): AR PL UKai CN; else LXGW WenKai.
+- 楷体 (second-level headings, the signer): AR PL UKai CN; else LXGW WenKai;
+- Times New Roman (Latin letters and numerals beside them): Liberation Serif
+  or Tinos, which have its widths; else the body's FandolFang, whose
+  numerals are as wide (half an em), so that lines and the widths the layout
+  counts hold where no face with Times New Roman's widths is installed.
 
 The .docx keeps the names the template gives; only LibreOffice's rendering
 stands the faces in, through the replacement table of its private profile
@@ -34,6 +38,7 @@ _FANGSONG, _SONG, _HEI, _KAI = (
     (Face("Noto Sans CJK SC", "Noto Sans CJK SC"),),
     (Face("AR PL UKai CN", "AR PL UKai CN"), Face("LXGW WenKai", "LXGW WenKai")),
 )
+_TIMES = (Face("Liberation Serif", "Liberation Serif"), Face("Tinos", "Tinos"), Face("FandolFang R", "FandolFang"))
 # The names a template may give a font, and the faces that may stand in for it.
 STAND_INS = {}
 for _names, _faces in (
@@ -42,7 +47,8 @@ for _names, _faces in (
         (("宋体", "新宋体", "SimSun", "NSimSun", "方正书宋_GBK", "方正书宋简体", "华文宋体", "STSong", "华文中宋",
           "STZhongsong", "方正小标宋简体", "方正小标宋_GBK", "方正小标宋", "小标宋", "FZXiaoBiaoSong-B05S"), _SONG),
         (("黑体", "SimHei", "方正黑体_GBK", "方正黑体简体", "华文黑体", "STHeiti"), _HEI),
-        (("楷体", "楷体_GB2312", "KaiTi", "KaiTi_GB2312", "方正楷体_GBK", "方正楷体简体", "华文楷体", "STKaiti"), _KAI)):
+        (("楷体", "楷体_GB2312", "KaiTi", "KaiTi_GB2312", "方正楷体_GBK", "方正楷体简体", "华文楷体", "STKaiti"), _KAI),
+        (("Times New Roman",), _TIMES)):
     for _name in _names:
         STAND_INS[_name] = _faces
 
