@@ -22,7 +22,9 @@ import httpx  # noqa: E402
 
 from test_cli import EXAMPLES  # noqa: E402
 
-pytestmark = pytest.mark.load
+# Under pytest-xdist, in the one worker that runs the timed tests one after
+# another (the signals' too).
+pytestmark = [pytest.mark.load, pytest.mark.xdist_group("timed")]
 SECONDS = float(os.environ.get("QUILLMARK_LOAD_SECONDS", "10"))
 CLIENTS = 50
 MARKDOWN = {"Content-Type": "text/markdown"}
