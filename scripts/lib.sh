@@ -90,8 +90,10 @@ setup_venv() {
     fi &&
       install_if_changed "$venv" host-standin "$(source_hash host-standin)" \
         "$venv/bin/python" -m pip install -q "$root/host-standin" &&
-      install_if_changed "$venv" requirements "$(requirements_stamp "$@")" \
-        "$venv/bin/python" -m pip install -q "$@" &&
+      if [ $# -gt 0 ]; then
+        install_if_changed "$venv" requirements "$(requirements_stamp "$@")" \
+          "$venv/bin/python" -m pip install -q "$@"
+      fi &&
       install_if_changed "$venv" native "$(native_stamp "$venv/bin/python")" build_native "$venv" "$version" &&
       install_if_changed "$venv" cli "$(source_hash cli/pyproject.toml) $root" \
         "$venv/bin/python" -m pip install -q -e "$root/cli[serve]"
