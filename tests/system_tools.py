@@ -16,7 +16,7 @@ RENDERS = LIBREOFFICE and shutil.which("pdftotext") is not None
 def _needs(what, packages):
     if SANITIZED:
         return "%s: LibreOffice does not start under the sanitizers' runtime" % what
-    return "%s: install them with `apt-get install --no-install-recommends %s` (scripts/test does where it may)" \
+    return "%s; to install: `apt-get install --no-install-recommends %s` (scripts/test installs it where it may)" \
         % (what, packages)
 
 

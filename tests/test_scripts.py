@@ -137,6 +137,6 @@ def test_scripts_test_on_a_bare_machine_passes_with_skips_that_say_what_to_insta
     assert "apt-get install" in said[0]
     skips = [line for line in done.stdout.splitlines() if "SKIPPED" in line]
     assert skips and " failed" not in done.stdout
-    for what in ("LibreOffice renders the PDF: install", "render and read the PDF: install",
-                 "browser tests: install"):
+    for what in ("LibreOffice renders the PDF; to install: `apt-get install",
+                 "render and read the PDF; to install: `apt-get install", "browser tests; to install: `apt-get install"):
         assert any(what in line for line in skips), (what, output)
