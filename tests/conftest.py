@@ -10,8 +10,8 @@ from helpers import Config, Quillmark, official_template
 def pytest_collection_modifyitems(items):
     """Under pytest-xdist (scripts/test: -n, --dist loadgroup), a module's
     tests that share a fixture of its scope (a batch rendered by LibreOffice,
-    a server) go to one worker, so that the fixture is made once; a test
-    module marks its own group where its tests must not overlap another's."""
+    a server) go to one worker, so that the fixture is made once. (Timed
+    tests are marked `serial`: scripts/test runs them after the rest.)"""
     for item in items:
         if item.get_closest_marker("xdist_group"):
             continue

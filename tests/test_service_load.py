@@ -22,9 +22,8 @@ import httpx  # noqa: E402
 
 from test_cli import EXAMPLES  # noqa: E402
 
-# Under pytest-xdist, in the one worker that runs the timed tests one after
-# another (the signals' too).
-pytestmark = [pytest.mark.load, pytest.mark.xdist_group("timed")]
+# Timed: scripts/test runs it after the parallel part, with nothing beside it.
+pytestmark = [pytest.mark.load, pytest.mark.serial]
 SECONDS = float(os.environ.get("QUILLMARK_LOAD_SECONDS", "10"))
 CLIENTS = 50
 MARKDOWN = {"Content-Type": "text/markdown"}

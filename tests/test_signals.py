@@ -17,9 +17,9 @@ from test_cli import minimal, write_json
 from test_cli_unix import command
 from test_robustness import THOROUGH
 
-# Under pytest-xdist, in the one worker that runs the timed tests one after
-# another (the load test's too): each run must end within DEADLINE.
-pytestmark = pytest.mark.xdist_group("timed")
+# Timed (each run must end within DEADLINE): scripts/test runs these after
+# the parallel part, with nothing beside them.
+pytestmark = pytest.mark.serial
 TRIALS = 300 if THOROUGH else 24
 DEADLINE = 10  # seconds from the signal to the end of the command
 
