@@ -12,6 +12,8 @@ from pathlib import Path
 
 import pytest
 
+from system_tools import UNO_REASON
+
 WEB_STACK_REASON = "quillmark serve needs Python 3.9 or later (its web libraries do)"
 EXTRA_REASON = "quillmark serve's extra is not installed (pip install './cli[serve]')"
 
@@ -45,7 +47,7 @@ def renders():
     return find_uno_python(shutil.which("soffice")) is not None
 
 
-RENDER_REASON = "LibreOffice with its Python bridge (python3-uno) renders the PDFs"
+RENDER_REASON = UNO_REASON
 
 
 _CONVERSION_TIMES = re.compile(rb"(<dcterms:(?:created|modified)[^>]*>)[^<]*")

@@ -15,13 +15,12 @@ from pathlib import Path
 import pytest
 
 from schema import assert_schema_valid
+from system_tools import LIBREOFFICE, LIBREOFFICE_REASON
 
 ROOT = Path(__file__).resolve().parent.parent
 PAGES = [ROOT / "README.md"] + sorted((ROOT / "docs").rglob("*.md"))
 MARK = "<!-- runs in tests/test_docs.py -->"
 MARKED_BLOCK = re.compile(re.escape(MARK) + r"\n```(\w+)\n(.*?)\n```\n", re.S)
-# LibreOffice does not start with a sanitizer's runtime preloaded.
-RENDERS = shutil.which("soffice") is not None and "asan" not in os.environ.get("LD_PRELOAD", "")
 
 
 def marked_blocks():
@@ -50,8 +49,10 @@ def test_the_example_runs(language, code, tmp_path):
         command = [sys.executable, "-c", code]
     else:
         assert language == "sh"
-        if not RENDERS:
+        if not LIBREOFFICE:
             code = "\n".join(line for line in code.splitlines() if ".pdf" not in line and ".ofd" not in line)
+            if not any(line.strip() and not line.lstrip().startswith("#") for line in code.splitlines()):
+                pytest.skip(LIBREOFFICE_REASON)  # an example of PDF output only
         command = ["bash", "-e", "-u", "-o", "pipefail", "-c", code]
     env = dict(os.environ, PATH=os.path.dirname(sys.executable) + os.pathsep + os.environ["PATH"])
     done = subprocess.run(command, cwd=str(tmp_path), env=env, capture_output=True, text=True, timeout=600)

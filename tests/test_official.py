@@ -4,8 +4,6 @@ LibreOffice renders it (PDF output as a Unix tool writes files is in
 test_pdf_rendering.py)."""
 
 import json
-import os
-import shutil
 import textwrap
 import zipfile
 
@@ -16,14 +14,10 @@ from quillmark_cli.input.markdown.converter import markdown_to_description
 from helpers import font_faults
 from pdf_pages import MM, Pixels, blue, convert_with_libreoffice, dark, dash_middle, ink_bottom, layout, pages, red
 from schema import assert_schema_valid
+from system_tools import RENDER_REASON, RENDERS
 from test_cli import EXAMPLES, run, write_json
 
-# LibreOffice does not start in reasonable time with a sanitizer's runtime
-# preloaded (the sanitizer runs preload it for the interpreter, and the
-# command's children inherit it); the plain runs render.
-RENDERS = shutil.which("soffice") is not None and shutil.which("pdftotext") is not None and \
-    "asan" not in os.environ.get("LD_PRELOAD", "")
-needs_libreoffice = pytest.mark.skipif(not RENDERS, reason="LibreOffice and poppler-utils render and read the PDF")
+needs_libreoffice = pytest.mark.skipif(not RENDERS, reason=RENDER_REASON)
 
 BODY = "一二三四五六七八九十" * 10  # 100 characters: 26 after the indent, then 28, 28 and 18
 NOTICE = textwrap.dedent("""\
@@ -78,7 +72,7 @@ def notice(converted, request):
     """A rendering of the notice, as (its PDF's path, its pages): the
     command's PDF and the package as LibreOffice opens it are read alike."""
     if not RENDERS:
-        pytest.skip("LibreOffice and poppler-utils render and read the PDF")
+        pytest.skip(RENDER_REASON)
     return converted / request.param, pages(converted / request.param)
 
 

@@ -11,6 +11,7 @@ import pytest
 
 from pdf_pages import MM, Pixels, convert_with_libreoffice, dark, layout, pages, red
 from schema import assert_schema_valid
+from system_tools import RENDER_REASON
 from test_cli import EXAMPLES, run
 from test_official import BOTTOM, LEFT, RENDERS, RIGHT, TOP, assert_official_refused, needs_libreoffice
 
@@ -148,7 +149,7 @@ def letter(batch, tmp_path_factory):
     """The letter's rendering, its first page's red and dark bands at 300
     dots an inch."""
     if not RENDERS:
-        pytest.skip("LibreOffice and poppler-utils render and read the PDF")
+        pytest.skip(RENDER_REASON)
     work, rendered = batch
     pixels = Pixels(work / "pdf" / "letter.pdf", 1, tmp_path_factory.mktemp("letter"), resolution=300)
     return rendered["letter"], pixels.bands(red), pixels

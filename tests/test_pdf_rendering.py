@@ -21,6 +21,7 @@ import pytest
 
 from quillmark_cli.output.delivery import STAND_IN_NOTE
 
+from system_tools import RENDER_REASON, RENDERS
 from test_cli import EXAMPLES, minimal, write_json
 
 TESTS = Path(__file__).resolve().parent
@@ -321,11 +322,7 @@ class TestSignals:
         assert list(fake.tmp.iterdir()) == []
 
 
-# LibreOffice does not start in reasonable time with a sanitizer's runtime
-# preloaded; the plain runs render.
-RENDERS = shutil.which("soffice") is not None and shutil.which("pdftotext") is not None and \
-    "asan" not in os.environ.get("LD_PRELOAD", "")
-needs_libreoffice = pytest.mark.skipif(not RENDERS, reason="LibreOffice and poppler-utils render and read the PDF")
+needs_libreoffice = pytest.mark.skipif(not RENDERS, reason=RENDER_REASON)
 TITLE, AUTHORITY, NUMBER = "关于开展2026年度安全生产检查工作的通知", "某市应急管理局", "某应急〔2026〕12号"
 # The faces CI installs to stand in for the official fonts (scripts/install-fonts).
 FACES = {"仿宋_GB2312": "FandolFang", "方正小标宋简体": "Noto Serif CJK SC", "宋体": "Noto Serif CJK SC",

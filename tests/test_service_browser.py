@@ -13,12 +13,13 @@ import time
 import pytest
 
 from service_support import RENDER_REASON, Server, renders, require_web_stack
+from system_tools import BROWSER_REASON
 
 require_web_stack()
 pytest.importorskip("selenium", reason="Selenium drives the browser (tests/requirements.txt)")
 CHROMIUM, CHROMEDRIVER = shutil.which("chromium"), shutil.which("chromedriver")
 if not (CHROMIUM and CHROMEDRIVER):
-    pytest.skip("Debian's chromium and chromium-driver run the browser tests", allow_module_level=True)
+    pytest.skip(BROWSER_REASON, allow_module_level=True)
 
 import docx  # noqa: E402
 from selenium import webdriver  # noqa: E402

@@ -22,7 +22,8 @@ import httpx  # noqa: E402
 
 from test_cli import EXAMPLES  # noqa: E402
 
-pytestmark = pytest.mark.load
+# Timed: scripts/test runs it after the parallel part, with nothing beside it.
+pytestmark = [pytest.mark.load, pytest.mark.serial]
 SECONDS = float(os.environ.get("QUILLMARK_LOAD_SECONDS", "10"))
 CLIENTS = 50
 MARKDOWN = {"Content-Type": "text/markdown"}

@@ -17,6 +17,9 @@ from test_cli import minimal, write_json
 from test_cli_unix import command
 from test_robustness import THOROUGH
 
+# Timed (each run must end within DEADLINE): scripts/test runs these after
+# the parallel part, with nothing beside them.
+pytestmark = pytest.mark.serial
 TRIALS = 300 if THOROUGH else 24
 DEADLINE = 10  # seconds from the signal to the end of the command
 

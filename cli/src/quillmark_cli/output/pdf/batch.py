@@ -28,32 +28,15 @@ import time
 from pathlib import Path
 
 from quillmark_cli.output.pdf import fonts
-from quillmark_cli.output.pdf.faults import RenderError, ending_message, last_word, no_room, pdf_fault
-from quillmark_cli.output.pdf.process import Ending, Place, Process
+from quillmark_cli.output.pdf.faults import RenderError, ending_message, last_word, no_room
+from quillmark_cli.output.pdf.process import Ending, Place
 from quillmark_cli.output.pdf.profile import installed_version, make_profile
 from quillmark_cli.output.pdf.libreoffice_reading import for_libreoffice
+from quillmark_cli.output.pdf.slot import Slot
 
 DOCUMENT_SECONDS = 60  # how long a document may take, by default
 START_SECONDS = 60  # the allowance for LibreOffice starting on a new profile, on a busy machine
 TICK = 0.2  # seconds between looks at the processes' output directories
-
-
-class _Slot:
-    """One of the batch's LibreOffice processes, and the ones that replace
-    it: its place, the packages it has still to render, and its progress on
-    the current run."""
-
-    def __init__(self, place):
-        self.place = place
-        self.queue = []  # the indexes of the packages it has still to render
-        self.process = None
-        self.run = []  # the indexes the current process was given
-        self.seen = 0  # how many of them have a PDF (the last may still be being written)
-        self.taken = 0  # how many of them were handed on
-        self.progress_at = 0.0
-
-    def name(self, index):
-        return "%06d" % index
 
 
 class Batch:
@@ -101,13 +84,12 @@ class Batch:
         families = {font: face.family for font, face in substitutions.items()}
         version = installed_version(self.program)
         for number in range(self.count):
-            slot = _Slot(Place(Path(self.root) / ("p%d" % number)))
+            slot = Slot(Place(Path(self.root) / ("p%d" % number)), self.program, self.environment)
             slot.place.make()
             make_profile(slot.place.profile, families, self.pdf_a, version)
             slot.queue = list(range(number, len(self.packages), self.count))
             for index in slot.queue:
-                source = slot.place.sources / (slot.name(index) + ".docx")
-                source.write_bytes(for_libreoffice(self.packages[index]))
+                slot.source(index).write_bytes(for_libreoffice(self.packages[index]))
             self.slots.append(slot)
 
     def results(self):
@@ -115,7 +97,7 @@ class Batch:
         RenderError when LibreOffice cannot render here at all."""
         finished, next_index = {}, 0
         for slot in self.slots:
-            self._start(slot)
+            slot.start()
         while next_index < len(self.packages):
             while next_index in finished:
                 yield finished.pop(next_index)
@@ -127,18 +109,6 @@ class Batch:
             for slot in self.slots:
                 if slot.process is not None:
                     self._look(slot, finished, now)
-
-    def _start(self, slot):
-        slot.run, slot.seen, slot.taken = list(slot.queue), 0, 0
-        slot.progress_at = time.monotonic()
-        documents = [slot.place.sources / (slot.name(index) + ".docx") for index in slot.run]
-        environment = dict(self.environment, TMPDIR=str(slot.place.temporary))
-        slot.process = Process(self.program, slot.place, documents, environment)
-        try:
-            slot.process.start()
-        except OSError as error:  # no process could be made: too many, say
-            slot.process = None
-            raise RenderError("cannot start LibreOffice: %s" % (error.strerror or error)) from None
 
     def _wait(self):
         streams = [stream for slot in self.slots if slot.process is not None for stream in slot.process.streams()]
@@ -152,47 +122,19 @@ class Batch:
                     if stream in ready:
                         slot.process.read(stream)
 
-    def _pdf(self, slot, position):
-        return slot.place.out / (slot.name(slot.run[position]) + ".pdf")
-
     def _look(self, slot, finished, now):
         process = slot.process
         ended = process.finished
-        self._scan(slot, now)
+        slot.scan(now)
         if not ended:
             allowance = self.limit + (START_SECONDS if slot.seen == 0 else 0)
             if now - slot.progress_at <= allowance:
-                self._take(slot, finished, slot.seen - 1)
+                self.rendered += slot.take(finished, slot.seen - 1)
                 return
             process.stop(Ending("hung"))
-            self._scan(slot, now)
-        self._take(slot, finished, slot.seen)
+            slot.scan(now)
+        self.rendered += slot.take(finished, slot.seen)
         self._ended(slot, finished)
-
-    def _scan(self, slot, now):
-        while slot.seen < len(slot.run) and self._pdf(slot, slot.seen).exists():
-            slot.seen += 1
-            slot.progress_at = now
-
-    def _take(self, slot, finished, complete):
-        """Hands on the PDFs of the run's first `complete` packages."""
-        while slot.taken < complete:
-            index = slot.run[slot.taken]
-            path = self._pdf(slot, slot.taken)
-            try:
-                data = path.read_bytes()
-            except OSError as error:
-                finished[index] = RenderError("cannot read LibreOffice's PDF: %s" % (error.strerror or error))
-            else:
-                fault = pdf_fault(data)
-                finished[index] = RenderError(fault) if fault else data
-                self.rendered += fault is None
-            for done in (path, slot.place.sources / (slot.name(index) + ".docx")):
-                try:
-                    done.unlink()
-                except OSError:
-                    pass
-            slot.taken += 1
 
     def _ended(self, slot, finished):
         process, slot.process = slot.process, None
@@ -219,7 +161,7 @@ class Batch:
             finished[left.pop(0)] = RenderError(message)  # the one it was rendering
         if left:
             slot.queue = left
-            self._start(slot)
+            slot.start()
 
     def close(self):
         """Ends every process and removes the batch's directory."""
