@@ -23,25 +23,6 @@ needs_libreoffice = pytest.mark.skipif(not RENDERS, reason="LibreOffice renders 
 OFFICIAL = ["checklist.md", "joint-notice.md", "letter.md", "letter.json", "minutes.md", "minutes.json",
             "notice.md", "notice.json", "order.md", "order.json", "sealed-notice.md"]
 NOT_OFFICIAL = ["default.json", "english.json"]
-# Faults of the layout the standard's reviewer still finds in the examples, being mended in the layout: each
-# (rule, the examples it fails on, the fault).
-KNOWN_FAULTS = {
-    "mark-position": ({"joint-notice.md", "notice.md", "notice.json", "sealed-notice.md"},
-                      "the mark's top stands 37-40 mm under the text block's top, not 35 (issue 40, item 1)"),
-    "line-width": ({"checklist.md", "minutes.md", "minutes.json", "sealed-notice.md"},
-                   "punctuation hangs 5 mm into the right margin (issue 40, item 2)"),
-    "page-number-dash": (set(OFFICIAL), "the page number's dash is 9.5 mm under the text block, not 7 (issue 40, "
-                                        "item 3)"),
-    "red-line": ({"joint-notice.md", "minutes.md", "minutes.json", "notice.md", "notice.json", "sealed-notice.md"},
-                 "the red line is 4.9-5.1 mm under the document number, not 4 (issue 40, item 4)"),
-    "record-page": ({"sealed-notice.md"}, "the record block falls on an odd page (issue 40, item 6)"),
-}
-# Read from the file: a .docx's own fault.
-KNOWN_FILE_FAULTS = {
-    "black-text": ({"notice.md", "notice.json"}, "links print blue and underlined (issue 40, item 8)"),
-}
-
-
 def check(*args, cwd, env=None):
     done = subprocess.run([sys.executable, "-m", "quillmark_cli", "check", *map(str, args)], cwd=str(cwd),
                           capture_output=True, text=True, timeout=240, env=env)
@@ -71,44 +52,24 @@ def examples(tmp_path_factory):
     return work
 
 
-def _faults(name, known=KNOWN_FAULTS):
-    return {rule for rule, (names, _) in known.items() if name in names}
-
-
-def _known(known):
-    """(example, rule) for each known fault, the expectation marked."""
-    return [pytest.param(name, rule, marks=pytest.mark.xfail(strict=False, reason=reason), id="%s-%s" % (name, rule))
-            for rule, (names, reason) in known.items() for name in sorted(names)]
-
-
 @needs_libreoffice
 class TestTheExamples:
     @pytest.mark.parametrize("name", OFFICIAL)
     def test_every_rule_holds_on_the_pdf(self, examples, name):
         rules, report = results(examples / name.replace(".", "-") / "document.pdf", examples)
         failed = {rule for rule, result in rules.items() if result["status"] == "fail"}
-        assert failed <= _faults(name), [rules[rule]["measured"] for rule in failed - _faults(name)]
+        assert not failed, [rules[rule]["measured"] for rule in failed]
         assert not report["rendered_here"] and not any(result["rendered"] for result in rules.values())
         measured = {rule for rule, result in rules.items() if result["status"] != "absent"}
         assert {"page-size", "margins", "line-pitch", "page-number-position"} <= measured
         assert name == "checklist.md" or {"mark-position", "mark-face"} <= measured
-
-    @pytest.mark.parametrize("name, rule", _known(KNOWN_FAULTS))
-    def test_the_layout_s_known_faults(self, examples, name, rule):
-        rules, _ = results(examples / name.replace(".", "-") / "document.pdf", examples)
-        assert rules[rule]["status"] == "pass", rules[rule]["measured"]
-
-    @pytest.mark.parametrize("name, rule", _known(KNOWN_FILE_FAULTS))
-    def test_the_package_s_known_faults(self, examples, name, rule):
-        rules, _ = results(examples / name.replace(".", "-") / "document.docx", examples)
-        assert rules[rule]["status"] == "pass", rules[rule]["measured"]
 
     @pytest.mark.parametrize("name", OFFICIAL)
     def test_the_docx_fails_no_rule_and_a_renderer_s_difference_is_a_warning(self, examples, name):
         rules, report = results(examples / name.replace(".", "-") / "document.docx", examples)
         assert report["rendered_here"] and {pair["font"] for pair in report["stand_ins"]} >= {"仿宋_GB2312"}
         failed = {rule for rule, result in rules.items() if result["status"] == "fail"}
-        assert failed <= _faults(name, KNOWN_FILE_FAULTS), [rules[rule]["measured"] for rule in failed]
+        assert not failed, [rules[rule]["measured"] for rule in failed]
         for rule, result in rules.items():
             assert result["status"] != "warn" or result["rendered"], rule
         # What the file says is judged on the file, whatever renders it.
@@ -125,14 +86,14 @@ class TestTheExamples:
     def test_one_line_per_rule_and_a_summary(self, examples):
         done = check(examples / "order-md" / "document.pdf", cwd=examples)
         lines = done.stdout.splitlines()
-        assert done.returncode == 1  # its page number's dash (issue 40, item 3)
+        assert done.returncode == 0
         assert lines[0].endswith("format: order")
         rule_lines = [line for line in lines if line[:1] in "✓✗!–"]
         assert len(rule_lines) == len(lines) - 2
         assert re.search(r"✓  7\.2\.4, 10 mark's position: top 20\.\d mm under the block's top \(asked 20\.0\)",
                          done.stdout)
-        assert "✗  7.5 page number's dash: 9.7 mm under the block (page 1) — asks 7 mm" in done.stdout
-        assert re.fullmatch(r"\d+ passed, \d+ failed, 0 differ only as rendered here, \d+ not measured", lines[-1])
+        assert re.search(r"✓  7\.5 page number's dash: [67]\.\d mm under the block \(page 1\) — asks 7 mm", done.stdout)
+        assert re.fullmatch(r"\d+ passed, 0 failed, 0 differ only as rendered here, \d+ not measured", lines[-1])
 
     def test_a_wps_or_doc_file_is_read_through_libreoffice(self, examples, tmp_path):
         shutil.copy(str(examples / "sealed-notice-md" / "document.docx"), str(tmp_path / "notice.docx"))

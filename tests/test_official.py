@@ -190,8 +190,8 @@ def test_the_package_and_the_pdf_are_the_same_document(converted, source, tmp_pa
         work = converted
     else:
         work = tmp_path
-        for target in ("notice.docx", "notice.pdf"):
-            done = run(EXAMPLES / "notice.md", "-o", work / target, cwd=work)
+        for target in ("notice.docx", "notice.pdf"):  # the record block on the last page in both
+            done = run(EXAMPLES / "notice.md", "-t", converted / "last.json", "-o", work / target, cwd=work)
             assert done.returncode == 0, done.stderr
         convert_with_libreoffice(work / "notice.docx", work / "lo", stand_ins=True)
     assert layout(work / "lo" / "notice.pdf") == layout(work / "notice.pdf")

@@ -114,8 +114,12 @@ class TestPdfOutput:
         assert done.returncode == 0, done.stderr
         assert sorted(os.listdir(str(tmp_path / "out"))) == ["english.pdf", "notice.pdf"]
         assert "某市应急管理局文件".encode() in (tmp_path / "out" / "notice.pdf").read_bytes()
+        # One run renders the batch; the runs after it render the notice
+        # again, its record block moved towards an even page (the stand-in's
+        # PDFs have one page each).
         runs = fake.runs()
-        assert len(runs) == 1 and any(a.startswith("-env:UserInstallation=file://") for a in runs[0]["args"])
+        assert any(a.startswith("-env:UserInstallation=file://") for a in runs[0]["args"])
+        assert [sum(a.endswith(".docx") for a in run["args"]) for run in runs] == [2] + [1] * (len(runs) - 1)
 
     def test_without_libreoffice_one_line_and_nothing_written(self, tmp_path):
         env = dict(os.environ, PATH=os.path.dirname(sys.executable))
