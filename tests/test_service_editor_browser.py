@@ -8,8 +8,9 @@ import pytest
 
 # Importing the first browser tests skips these where they are skipped (no
 # Chromium, chromedriver or Selenium), and lends their helpers.
-from test_service_browser import (EXPECTED_STATUSES, RENDER_REASON, Server, _downloaded, browser, editor, images,
-                                  renders, wait)
+# The module's browser and downloads folder are made as theirs are.
+from test_service_browser import (EXPECTED_STATUSES, RENDER_REASON, Server, _downloaded, downloads,  # noqa: F401
+                                  driver, editor, images, renders, wait)
 
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import Select  # noqa: E402
@@ -17,18 +18,6 @@ from selenium.webdriver.support.ui import Select  # noqa: E402
 from test_cli import EXAMPLES  # noqa: E402
 
 LETTER_MARK = "某市应急管理局"
-
-
-@pytest.fixture(scope="module")
-def downloads(tmp_path_factory):
-    return tmp_path_factory.mktemp("downloads")
-
-
-@pytest.fixture(scope="module")
-def driver(downloads):
-    driver = browser(downloads)
-    yield driver
-    driver.quit()
 
 
 @pytest.fixture(scope="module")

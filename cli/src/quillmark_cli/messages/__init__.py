@@ -17,6 +17,8 @@ import re
 from functools import lru_cache
 from pathlib import Path
 
+from quillmark_cli.negotiation import weighted
+
 ENGLISH, CHINESE = "en", "zh_CN"
 LANGUAGES = (CHINESE, ENGLISH)
 HERE = Path(__file__).parent
@@ -76,19 +78,7 @@ def _chinese(tag):
 def from_accept_language(header, default=ENGLISH):
     """The language an Accept-Language header prefers among ours, or
     `default` when it names neither (or is absent)."""
-    ranked = []
-    for index, item in enumerate((header or "").split(",")):
-        parts = [part.strip() for part in item.split(";")]
-        tag, quality = parts[0], 1.0
-        for parameter in parts[1:]:
-            if parameter.startswith("q="):
-                try:
-                    quality = float(parameter[2:])
-                except ValueError:
-                    quality = 0.0
-        if tag and quality > 0:
-            ranked.append((-quality, index, tag))
-    for _, _, tag in sorted(ranked):
+    for tag in weighted(header):
         if _chinese(tag):
             return CHINESE
         if tag.lower().split("-")[0] == "en":

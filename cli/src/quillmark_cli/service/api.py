@@ -14,6 +14,7 @@ from starlette.concurrency import run_in_threadpool
 from starlette.responses import JSONResponse, Response
 
 from quillmark_cli import __version__
+from quillmark_cli.negotiation import weighted
 from quillmark_cli.service.bodies import ClientLeft, TooLarge, TooSlow, UnsupportedType, body_kind, read_body
 from quillmark_cli.service.checking import Unmeasurable
 from quillmark_cli.service.converting import ConversionFailed, Rejected, convert_body, recognised_markdown
@@ -200,25 +201,11 @@ async def png(request):
 def _accepted(header):
     """The format an Accept header prefers among ours (docx when it names
     none, or accepts anything)."""
-    best, best_quality = None, 0.0
-    for item in (header or "*/*").split(","):
-        parts = [part.strip() for part in item.split(";")]
-        media, quality = parts[0].lower(), 1.0
-        for parameter in parts[1:]:
-            if parameter.startswith("q="):
-                try:
-                    quality = float(parameter[2:])
-                except ValueError:
-                    quality = 0.0
-        if media in ("*/*", "application/*"):
-            media = DOCX
-        elif media == "image/*":
-            media = PNG
-        if media in FORMATS and quality > best_quality:
-            best, best_quality = media, quality
-    if best is None:
-        raise NotAcceptable("accept one of %s" % ", ".join(FORMATS))
-    return FORMATS[best]
+    for media in weighted(header or "*/*"):
+        media = {"*/*": DOCX, "application/*": DOCX, "image/*": PNG}.get(media.lower(), media.lower())
+        if media in FORMATS:
+            return FORMATS[media]
+    raise NotAcceptable("accept one of %s" % ", ".join(FORMATS))
 
 
 async def convert(request):
