@@ -8,9 +8,9 @@ import pytest
 
 # Importing the first browser tests skips these where they are skipped (no
 # Chromium, chromedriver or Selenium), and lends their helpers.
-# The module's browser and downloads folder are made as theirs are.
-from test_service_browser import (EXPECTED_STATUSES, RENDER_REASON, Server, _downloaded, downloads,  # noqa: F401
-                                  driver, editor, images, renders, wait)
+# The module's browser, downloads folder and server are made as theirs are.
+from test_service_browser import (EXPECTED_STATUSES, _downloaded, downloads, driver,  # noqa: F401, F811
+                                  editor, images, server, wait)
 
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import Select  # noqa: E402
@@ -18,14 +18,6 @@ from selenium.webdriver.support.ui import Select  # noqa: E402
 from test_cli import EXAMPLES  # noqa: E402
 
 LETTER_MARK = "某市应急管理局"
-
-
-@pytest.fixture(scope="module")
-def server():
-    if not renders():
-        pytest.skip(RENDER_REASON)
-    with Server("--renderers", "1") as server:
-        yield server
 
 
 @pytest.fixture
