@@ -198,3 +198,20 @@ def test_the_format_check_lists_its_findings_in_the_page_s_language(page):
     assert page.find_element(By.ID, "checks").is_displayed()
     findings = [item.text for item in page.find_elements(By.CSS_SELECTOR, "#check-list li")]
     assert findings and all(item == "所查各项均符合要求" or item[:1].isdigit() for item in findings), findings
+
+
+def test_a_word_draft_opens_as_markdown_with_its_parts_recognised(page, tmp_path):
+    from drafts_corpus import typed_notice
+
+    draft = tmp_path / "通知草稿.docx"
+    draft.write_bytes(typed_notice())
+    chooser = page.find_element(By.ID, "open-file")
+    page.execute_script("arguments[0].hidden = false;", chooser)  # what 打开… opens
+    chooser.send_keys(str(draft))
+    wait(page, lambda: status(page).startswith("已打开 通知草稿.docx"), 60)
+    lines = text(page).splitlines()
+    assert lines[0] == "---" and "official:" in lines
+    assert '  number: "某应急〔2026〕12号"' in lines  # the masthead's number, its year in 〔〕
+    assert "检查工作的通知" in lines and "===" in lines  # the title, over its two lines
+    assert "## 提高思想认识" in lines  # a heading by its typed number, the number the document's own
+    wait(page, lambda: up_to_date(page), 120)
