@@ -41,12 +41,18 @@ native_stamp() {
 }
 
 # requirements_stamp ARG...: the extra requirements, with the contents of the
-# files they name (-r FILE).
+# files they name (-r FILE). A file is named by its full path, so that
+# "tests/requirements.txt" from the checkout and the same file named from
+# elsewhere make one stamp, not two that reinstall in turn.
 requirements_stamp() {
   local arg
   for arg in "$@"; do
-    printf '%s\n' "$arg"
-    [ -f "$arg" ] && sha256sum <"$arg"
+    if [ -f "$arg" ]; then
+      printf '%s\n' "$(realpath "$arg")"
+      sha256sum <"$arg"
+    else
+      printf '%s\n' "$arg"
+    fi
   done
   return 0
 }

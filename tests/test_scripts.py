@@ -19,9 +19,12 @@ VENV = ROOT / ".venv" / ("py%d.%d" % sys.version_info[:2])
 # The programs the machine "lacks" in the test of a bare machine.
 STRIPPED = {"soffice", "libreoffice", "pdftotext", "chromedriver"}
 
+# The tests that set up the scripts' own environment run in one worker, one
+# after the other: a set-up running beside another would rewrite its stamps.
 in_the_scripts_venv = pytest.mark.skipif(
     Path(sys.prefix).resolve() != VENV.resolve(),
     reason="runs in the environment scripts/test prepares (%s), not in %s" % (VENV, sys.prefix))
+the_scripts_venv = pytest.mark.xdist_group("the-scripts-venv")
 
 
 def bash(script, *arguments, env=None, timeout=120):
@@ -38,6 +41,7 @@ def stamps_current():
 
 
 @in_the_scripts_venv
+@the_scripts_venv
 def test_a_second_set_up_on_an_unchanged_tree_builds_nothing():
     if not stamps_current():
         pytest.skip("the tree changed since the last set-up: scripts/test builds it again first")
@@ -99,6 +103,16 @@ def test_the_native_stamp_follows_the_sources_and_the_settings(tmp_path):
     assert stamp(CXXFLAGS="-O0") != changed
 
 
+def test_a_requirements_file_named_two_ways_makes_one_stamp(tmp_path):
+    # scripts/test names it by its full path, a developer from the checkout:
+    # two stamps would make each set-up reinstall after the other's.
+    relative = bash('requirements_stamp -r tests/requirements.txt')
+    absolute = bash('cd "$1" && requirements_stamp -r "$2"', str(tmp_path), str(ROOT / "tests" / "requirements.txt"))
+    assert relative.returncode == 0 and absolute.returncode == 0
+    assert relative.stdout == absolute.stdout
+    assert bash('requirements_stamp -r tests/requirements.txt pytest-timeout').stdout != relative.stdout
+
+
 def bare_machine(tmp_path):
     """A PATH with every program of this one but LibreOffice, poppler's
     pdftotext and chromedriver."""
@@ -116,6 +130,7 @@ def bare_machine(tmp_path):
 
 
 @in_the_scripts_venv
+@the_scripts_venv
 def test_scripts_test_on_a_bare_machine_passes_with_skips_that_say_what_to_install(tmp_path):
     if not stamps_current():
         pytest.skip("the tree changed since the last set-up: scripts/test builds it again first")

@@ -7,8 +7,9 @@ language the messages are written in: it needs no catalogue.
 
 The language is chosen from an HTTP Accept-Language header or the locale's
 environment (LANG, LC_ALL, LC_MESSAGES), as a browser or a shell asks.
-Babel comes with the server's extra: without it (the command alone, on
-Python 3.8 say) every message stays in English."""
+Babel is a dependency of the command on every Python it runs on; where it
+is missing all the same (an installation without dependencies), every
+message stays in English."""
 
 import gettext
 import io
