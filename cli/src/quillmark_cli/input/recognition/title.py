@@ -31,7 +31,7 @@ def _title_style(paragraph):
 def _plain_title(paragraph):
     text = paragraph.text
     return len(text) <= TITLE_LENGTH and not text.endswith(_SENTENCE_END) and typed_number(text) is None \
-        and paragraph.table is None
+        and paragraph.is_text
 
 
 def _set_apart(paragraph, size):
