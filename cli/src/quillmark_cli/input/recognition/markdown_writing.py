@@ -1,6 +1,6 @@
 """A recognised draft written as the command's Markdown: front matter with
-the `official` fields the draft gave, the title as a level-1 heading, the
-addressees' line under it, headings a level deeper than their own (## for
+the `official` fields the draft gave (its subtitle among them), the title
+as a level-1 heading, the addressees' line under it, headings a level deeper than their own (## for
 一、), body paragraphs with their bold, italic and underline, tables as
 Markdown tables, pictures as images with their captions, and the signature
 and date as the closing block quote, which the Markdown converter lays out
@@ -68,6 +68,8 @@ def _table(rows):
 
 def _front_matter(recognised):
     official = dict(recognised.official)
+    if recognised.subtitle:
+        official["subtitle"] = "\n".join(recognised.subtitle)
     closing = recognised.closing
     for key in ("attachments", "copies_to"):
         if getattr(closing, key):

@@ -26,6 +26,7 @@ class Block:
 @dataclass
 class Recognised:
     title: List[str] = field(default_factory=list)  # its lines
+    subtitle: List[str] = field(default_factory=list)  # its lines
     addressees: Optional[str] = None
     blocks: List[Block] = field(default_factory=list)
     official: Dict[str, object] = field(default_factory=dict)  # the masthead's and record block's fields
@@ -58,7 +59,7 @@ def recognise(paragraphs):
     paragraphs = _cleaned(paragraphs)
     size = body_size(paragraphs)
     rest = take_masthead(paragraphs, result.official, warn)
-    result.title, result.addressees, rest = take_title(rest, size, warn)
+    result.title, result.subtitle, result.addressees, rest = take_title(rest, size, warn)
     rest, result.closing = take_closing(rest, warn)
     numbering = Numbering(warn)
     captions = set()
