@@ -113,6 +113,9 @@ def _linked_draft():
                                png(480, 240, (200, 30, 30))[:-20]),
      "paragraph 6: a picture left out: image1.png: damaged or truncated"),
     (_linked_draft, "paragraph 6: a linked picture (http://127.0.0.1:9/chart.png) left out: it is not fetched"),
+    (lambda: with_picture_part(pictured_report(), "word/media/image1.png", "word/media/image1.png",
+                               bytes(21 << 20)),
+     "paragraph 6: a picture left out: image1.png is larger than 20 MiB, the limit for a picture"),
 ])
 def test_a_picture_that_cannot_be_laid_out_is_named_and_the_rest_converts(tmp_path, draft, reason):
     package, warnings = converted(tmp_path, "report.docx", draft())
@@ -138,6 +141,26 @@ def test_a_drawing_that_is_no_picture_is_named(tmp_path):
     document.save(out)
     package, warnings = converted(tmp_path, "shape.docx", out.getvalue())
     assert "paragraph 2: a drawing that is no picture (a shape or a chart) left out" in warnings
+
+
+def test_a_picture_in_a_table_cell_is_set_under_the_table(tmp_path):
+    import docx
+    from docx.shared import Cm
+
+    document = docx.Document()
+    document.add_paragraph("关于报送材料的通知")
+    table = document.add_table(rows=1, cols=2)
+    table.cell(0, 0).text = "示意图"
+    table.cell(0, 1).paragraphs[0].add_run().add_picture(io.BytesIO(png(50, 50, (0, 0, 0))), width=Cm(2))
+    document.add_paragraph("请按时报送。")
+    out = io.BytesIO()
+    document.save(out)
+    package, warnings = converted(tmp_path, "cell.docx", out.getvalue())
+    assert "paragraph 2: a picture in the table's cells set under the table: a cell holds text only" in warnings
+    assert list(media(package).values()) == [png(50, 50, (0, 0, 0))]
+    found = body(package)
+    picture = next(index for index, (_, has) in enumerate(found) if has)
+    assert found[picture + 1][0] == "请按时报送。" and "示意图" in [text for text, _ in found[:picture]]
 
 
 @needs_libreoffice

@@ -57,8 +57,9 @@ class WordReader:
         if rows:  # the Markdown converter says how it keeps a table
             self.paragraphs.append(DraftParagraph(self.number, table=rows))
         if self.runs.drawings:
-            self.warn("%d pictures in the table's cells set under the table: a cell holds text only" %
-                      len(self.runs.drawings))
+            count = len(self.runs.drawings)
+            self.warn("%s in the table's cells set under the table: a cell holds text only" %
+                      ("a picture" if count == 1 else "%d pictures" % count))
         self._pictures()
 
     def _pictures(self):

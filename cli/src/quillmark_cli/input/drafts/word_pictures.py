@@ -11,7 +11,7 @@ import posixpath
 from typing import NamedTuple, Optional
 
 from quillmark_cli.input.drafts.word_styles import w
-from quillmark_cli.input.images import ImageRefused, checked_image
+from quillmark_cli.input.images import MAX_IMAGE_BYTES, MAX_IMAGE_SHOWN, ImageRefused, checked_image
 
 A = "http://schemas.openxmlformats.org/drawingml/2006/main"
 V = "urn:schemas-microsoft-com:vml"
@@ -63,6 +63,10 @@ def _picture(parts, embedded, linked):
     if extension in _UNSHOWN:
         return DrawingPicture(None, "%s left out: the layout shows PNG, JPEG, GIF and BMP; %s" %
                               (_UNSHOWN[extension], _SAVE_AS))
+    member = parts.package.members.get(target)
+    if member is not None and member.file_size > MAX_IMAGE_BYTES:  # refused before it is inflated
+        return DrawingPicture(None, "a picture left out: %s is larger than %s, the limit for a picture" %
+                              (posixpath.basename(target), MAX_IMAGE_SHOWN))
     data = parts.package.read(target)
     if data is None:
         return DrawingPicture(None, "a picture left out: the package lacks its part %s" % target)
