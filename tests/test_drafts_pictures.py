@@ -6,6 +6,7 @@ four levels of headings and the body's indent."""
 
 import ctypes
 import io
+import os
 import re
 import shutil
 import subprocess
@@ -213,7 +214,7 @@ def test_the_rendered_page_shows_the_heading_faces_and_the_body_indent(tmp_path)
     from pdf_pages import MM, pages
     from test_pdf_rendering import faces_installed
 
-    if not faces_installed():
+    if not faces_installed() and not os.environ.get("CI"):
         pytest.skip("the stand-in faces are not installed here (scripts/install-fonts installs them)")
     (tmp_path / "report.docx").write_bytes(pictured_report())
     done = run("report.docx", "-o", "report.pdf", cwd=tmp_path)
@@ -250,3 +251,11 @@ def test_the_rendered_page_shows_the_heading_faces_and_the_body_indent(tmp_path)
     images = subprocess.run(["pdfimages", "-list", str(tmp_path / "report.pdf")], capture_output=True, text=True,
                             check=True).stdout.splitlines()[2:]
     assert len(images) == 2
+
+
+def test_the_format_check_reads_the_subtitle_as_no_body_text(tmp_path, report):
+    (tmp_path / "report.docx").write_bytes(report[0])
+    done = run("check", "report.docx", cwd=tmp_path)
+    out = done.stdout.decode()
+    assert done.returncode == 0, out
+    assert re.search(r"✓ +7\.3\.2 addressees", out) and re.search(r"✓ +7\.3\.3 paragraph indents", out), out
