@@ -13,6 +13,7 @@ its paragraphs are aligned. The addressees (主送机关) are a line right under
 the title (and subtitle) that ends in a colon and holds no full stop."""
 
 import collections
+import re
 
 from quillmark_cli.input.recognition.numbers import typed_number
 
@@ -21,6 +22,7 @@ ADDRESSEES_LENGTH = 200
 SUBTITLE_LENGTH = 60
 SUBTITLE_LINES = 2
 _DASHES = ("—", "－－", "--")
+_NUMBER_ONLY = re.compile(r"^[（(][\s\d０-９一二三四五六七八九十]+[）)]$")  # a heading's number, typed alone
 _SENTENCE_END = tuple("。；，！？;,!?：:")
 
 
@@ -59,10 +61,11 @@ def is_addressees(paragraph):
 
 def _is_subtitle(paragraph, formatted):
     text = paragraph.text
-    if not paragraph.is_text or not text or len(text) > SUBTITLE_LENGTH or (formatted and
-                                                                           paragraph.alignment != "center"):
+    if not paragraph.is_text or not text or len(text) > SUBTITLE_LENGTH or typed_number(text) is not None \
+            or (formatted and paragraph.alignment != "center"):
         return False
-    return text.startswith(_DASHES) or (text[0] in "（(" and text[-1] in "）)" and len(text) > 2)
+    return text.startswith(_DASHES) or (text[0] in "（(" and text[-1] in "）)" and len(text) > 2
+                                        and not _NUMBER_ONLY.match(text))
 
 
 def take_title(paragraphs, size, warn):
