@@ -170,3 +170,66 @@ def many_paragraphs(count):
         for member in source.infolist():
             target.writestr(member, xml if member.filename == "word/document.xml" else source.read(member))
     return out.getvalue()
+
+
+def png(width, height, colour):
+    from PIL import Image
+
+    out = io.BytesIO()
+    Image.new("RGB", (width, height), colour).save(out, "PNG")
+    return out.getvalue()
+
+
+# A report with a picture under its text, captioned; another picture of no
+# caption under a heading; a subtitle under the centred title.
+PICTURED_LINES = [
+    ("center", "关于全市安全生产形势的报告"),
+    ("center", "——在全市安全生产工作会议上的讲话"),
+    ("center", "（2026年12月13日）"),
+    (None, "市政府："),
+    (None, "现将全市安全生产形势报告如下。"),
+    ("picture", (480, 240, (200, 30, 30))),
+    (None, "图1 2026年各区事故起数"),
+    (None, "一、总体情况"),
+    (None, "（一）事故总量下降。全年事故起数同比下降。"),
+    (None, "1.道路交通事故减少。"),
+    (None, "（1）重点路段整治到位。"),
+    ("picture", (200, 200, (20, 40, 200))),
+    (None, "事故总数同比下降百分之十二。"),
+    (None, "市应急管理局"),
+    (None, "2026年12月13日"),
+]
+
+
+def pictured_report():
+    """PICTURED_LINES as a Word draft, its pictures inserted as Word inserts
+    them (in line, w:drawing)."""
+    from docx.shared import Cm
+
+    document = docx.Document()
+    for alignment, line in PICTURED_LINES:
+        if alignment == "picture":
+            document.add_picture(io.BytesIO(png(*line)), width=Cm(line[0] / 40))
+            continue
+        paragraph = document.add_paragraph(line)
+        if alignment == "center":
+            paragraph.alignment = WD_ALIGN_PARAGRAPH.CENTER
+    return package_bytes(document)
+
+
+def with_picture_part(data, old, new, content=None):
+    """The package `data` with its picture part `old` renamed `new` (the
+    relationship following), its bytes `content` where given: a picture
+    Word keeps in another format."""
+    source = zipfile.ZipFile(io.BytesIO(data))
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as target:
+        for member in source.infolist():
+            body = source.read(member)
+            if member.filename == "word/_rels/document.xml.rels":
+                body = body.replace(old[len("word/"):].encode(), new[len("word/"):].encode())
+            if member.filename == old:
+                target.writestr(new, body if content is None else content)
+            else:
+                target.writestr(member, body)
+    return out.getvalue()

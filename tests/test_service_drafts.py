@@ -11,7 +11,7 @@ from service_support import require_web_stack, starlette_test_client
 require_web_stack()
 TestClient = starlette_test_client()
 
-from drafts_corpus import NOTICE_TEXT, typed_notice  # noqa: E402
+from drafts_corpus import NOTICE_TEXT, pictured_report, typed_notice  # noqa: E402
 from helpers import frozen_clock  # noqa: E402
 from quillmark_cli.main import main as command  # noqa: E402
 from quillmark_cli.service.app import create_app  # noqa: E402
@@ -40,6 +40,21 @@ def test_a_draft_body_gives_the_package_the_command_writes(client, tmp_path, mon
     warnings = json.loads(response.headers["Quillmark-Warnings"])
     assert {"line": None, "message": "paragraph 3: taken for the masthead's number: 某应急〔2026〕12号 "
                                      "(written 某应急[2026]12号)"} in warnings
+
+
+def test_a_drafts_pictures_come_through_the_service(client, tmp_path, monkeypatch):
+    """The service reads no file, and a draft's pictures need none: they
+    travel as data: URIs, so the package is the command's."""
+    monkeypatch.setenv("SOURCE_DATE_EPOCH", "1797000000")
+    (tmp_path / "report.docx").write_bytes(pictured_report())
+    with frozen_clock():
+        assert command([str(tmp_path / "report.docx"), "-o", str(tmp_path / "out.docx")]) == 0
+        response = client.post("/api/docx", content=pictured_report(), headers={"Content-Type": DOCX})
+    assert response.status_code == 200, response.text
+    assert response.content == (tmp_path / "out.docx").read_bytes()
+    assert b"word/media/picture2.png" in response.content
+    markdown = client.post("/api/recognise", content=pictured_report(), headers={"Content-Type": DOCX}).text
+    assert "![图1 2026年各区事故起数][picture-1]" in markdown and "[picture-2]: data:image/png;base64," in markdown
 
 
 def test_recognise_answers_the_markdown(client):

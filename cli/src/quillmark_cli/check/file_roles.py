@@ -51,12 +51,16 @@ class FileRoles:
 
     def _title(self, start):
         """The first centred paragraph, and the addressees under it (ending
-        in a colon)."""
+        in a colon) and under the centred paragraphs that follow it (the
+        title's further lines, a subtitle)."""
         self.title = self.addressees = None
         for index, paragraph in enumerate(self.written[start:], start):
             if paragraph.alignment == "center":
                 self.title, start = paragraph, index + 1
                 break
+        while self.title is not None and start < len(self.written) and self.written[start].alignment == "center" \
+                and not self.written[start].text.rstrip().endswith(("：", ":")):
+            start += 1
         if self.title is not None and start < len(self.written) and self.written[start].text.rstrip().endswith(
                 ("：", ":")):
             self.addressees, start = self.written[start], start + 1

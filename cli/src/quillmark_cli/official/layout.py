@@ -37,6 +37,7 @@ from quillmark_cli.official.record_block import add_record_block
 from quillmark_cli.official.roles import resolve
 from quillmark_cli.official.signature import place_signature, signature_block
 from quillmark_cli.official.style_table import StyleTable
+from quillmark_cli.official.subtitle import move_title_space, place_subtitle, subtitle_lines
 from quillmark_cli.official.title import break_titles
 from quillmark_cli.official.wordml import qn, serialize, text_of
 
@@ -124,6 +125,7 @@ def lay_out(package, page=None, official=None, styles=None, seal_image=None, att
         place_addressees(body, geometry, addressees, roles)
     title = roles.get("title")
     title_paragraphs = _leading(body, title.identifier) if title is not None else ()
+    subtitle = place_subtitle(geometry, subtitle_lines(official.get("subtitle")), title_paragraphs)
     if page is not None and page.lines is not None:
         keep_title_lines(title_paragraphs)
         if head_height(geometry, official):
@@ -132,6 +134,7 @@ def lay_out(package, page=None, official=None, styles=None, seal_image=None, att
             title_on_grid(geometry, title, title_paragraphs)
     else:
         add_head(parts, body, geometry, official)
+    move_title_space(title, title_paragraphs, subtitle)
     add_record_block(body, geometry, official, moved, lines=kind != "letter")
     set_properties(parts, body, official, (roles["title"].identifier,) if "title" in roles else ())
     plain_links(body)
@@ -176,6 +179,7 @@ def _fits_the_first_page(body, geometry, official, roles, addressees):
             lines = 1 + len(paragraph.findall(".//" + qn("w:br")))
             height += lines * (title.line or int(title.size * 20 * 1.25)) + title.before + title.after
     height += lines_of(addressees, geometry.characters_a_line(SIZE_3)) * geometry.line
+    height += len(subtitle_lines(official.get("subtitle"))) * geometry.line
     return height + geometry.line <= geometry.height
 
 

@@ -66,8 +66,9 @@ def _indents(judge, body):
 
 def _printed(subject):
     """The title and addressees of a PDF: the first line under the masthead
-    set larger than the body (centred), and the line under it (flush left,
-    ending in a full-width colon)."""
+    set larger than the body (centred), and the line under it and the
+    centred lines that follow it (flush left, ending in a full-width
+    colon)."""
     above = subject.pages.number or subject.pages.mark
     lines = [line for line in subject.rendered.pages[0].lines if above is None or line.top > above.bottom]
     title = next((index for index, line in enumerate(lines) if line.bottom - line.top > TITLE_HEIGHT), None)
@@ -76,7 +77,11 @@ def _printed(subject):
     line = lines[title]
     offset = line.middle - (f.LEFT + f.BLOCK_RIGHT) / 2
     results = [subject.page("title", abs(offset) <= CENTRE_TOLERANCE, "centre", offset=offset)]
-    under = lines[title + 1] if title + 1 < len(lines) else None
+    under = title + 1
+    while under < len(lines) and abs(lines[under].middle - (f.LEFT + f.BLOCK_RIGHT) / 2) <= CENTRE_TOLERANCE \
+            and not lines[under].text.rstrip().endswith(("：", ":")):
+        under += 1  # the title's further lines, a subtitle
+    under = lines[under] if under < len(lines) else None
     if under is None or not under.text.rstrip().endswith(("：", ":")):
         return results + [subject.judge.absent("addressees")]
     start = (under.left - f.LEFT) / f.CHAR_3

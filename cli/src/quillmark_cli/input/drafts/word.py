@@ -2,12 +2,15 @@
 paragraphs and tables in order, each paragraph with its text as it prints
 (see word_runs), its alignment, size, style, heading level and the number
 its automatic numbering shows (see word_numbering). Macros are never run
-(they are never even read); headers, footers, comments, pictures and text
-boxes are left out with a warning that says what they held; footnotes
-become paragraphs after the paragraph that refers to them."""
+(they are never even read); headers, footers, comments and text boxes are
+left out with a warning that says what they held; footnotes become
+paragraphs after the paragraph that refers to them; pictures become
+paragraphs of their own right after theirs (see word_pictures), those in a
+table's cells right after the table."""
 
 from quillmark_cli.input.drafts.word_numbering import Numbering
 from quillmark_cli.input.drafts.word_parts import WordParts
+from quillmark_cli.input.drafts.word_pictures import drawing_pictures
 from quillmark_cli.input.drafts.word_runs import RunReader, note_texts
 from quillmark_cli.input.drafts.word_styles import ALIGNMENTS, BODY_LEVEL, Styles, value, w
 from quillmark_cli.input.recognition.numbers import label_level
@@ -23,6 +26,7 @@ def _quoted(text):
 
 class WordReader:
     def __init__(self, parts):
+        self.parts = parts
         self.styles = Styles(parts.styles)
         self.numbering = Numbering(parts.numbering)
         self.runs = RunReader(note_texts(parts.footnotes, "footnote"), note_texts(parts.endnotes, "endnote"),
@@ -52,6 +56,21 @@ class WordReader:
             rows.append(cells)
         if rows:  # the Markdown converter says how it keeps a table
             self.paragraphs.append(DraftParagraph(self.number, table=rows))
+        if self.runs.drawings:
+            count = len(self.runs.drawings)
+            self.warn("%s in the table's cells set under the table: a cell holds text only" %
+                      ("a picture" if count == 1 else "%d pictures" % count))
+        self._pictures()
+
+    def _pictures(self):
+        """The pictures of the drawings met, as paragraphs of their own."""
+        for drawing in self.runs.drawings:
+            for picture in drawing_pictures(drawing, self.parts):
+                if picture.image is None:
+                    self.warn(picture.reason)
+                else:
+                    self.paragraphs.append(DraftParagraph(self.number, picture=picture.image))
+        self.runs.drawings = []
 
     def warn(self, message):
         self.warnings.append("paragraph %d: %s" % (self.number, message))
@@ -73,6 +92,7 @@ class WordReader:
             else self.styles.outline(style)
         self._number(paragraph, properties, style)
         self.paragraphs.append(paragraph)
+        self._pictures()
         for mark, text in self.runs.pending_notes:
             self.warn("note %s set as a paragraph after its paragraph: the official layout has no footnotes" % mark)
             self.paragraphs.append(DraftParagraph(self.number, [Run("%s %s" % (mark, text))]))
@@ -104,8 +124,6 @@ class WordReader:
         if counts["insertion"] or counts["deletion"]:
             self.warnings.append("tracked changes accepted: %d insertions kept, %d deletions left out" %
                                  (counts["insertion"], counts["deletion"]))
-        if counts["picture"]:
-            self.warnings.append("%d pictures left out: pictures are not laid out yet" % counts["picture"])
 
 
 def word_paragraphs(data):

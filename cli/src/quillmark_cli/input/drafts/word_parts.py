@@ -38,17 +38,18 @@ def _relationships(package, part):
         if not external:
             target = posixpath.normpath(target.lstrip("/") if target.startswith("/") else posixpath.join(folder,
                                                                                                          target))
-        found.append((item.get("Type") or "", target, external))
+        found.append((item.get("Type") or "", target, external, item.get("Id")))
     return found
 
 
 class WordParts:
     """The parsed parts (None where the package has none), the headers' and
-    footers' roots, and warnings."""
+    footers' roots, the document's pictures' relationships ({id: (target,
+    external)}), the package to read them from, and warnings."""
 
     def __init__(self, data):
         package = Package(data)
-        main = next((target for kind, target, external in _relationships(package, "")
+        main = next((target for kind, target, external, _ in _relationships(package, "")
                      if kind.endswith(DOCUMENT) and not external), None)
         if main is None:
             raise InputError(None, "not a Word document (the package has no main document)")
@@ -57,10 +58,14 @@ class WordParts:
             raise InputError(None, "a damaged Word package: its document %s is missing" % main)
         self.warnings = []
         self.headers = []
+        self.package = package
+        self.images = {}
         for name in PARTS:
             setattr(self, name, None)
-        for kind, target, external in _relationships(package, main):
+        for kind, target, external, identifier in _relationships(package, main):
             kind = kind.rsplit("/", 1)[-1]
+            if kind == "image":
+                self.images[identifier] = (target, external)
             if external:
                 if kind != "hyperlink":
                     self.warnings.append("a %s outside the package (%s) not fetched" % (kind, target))

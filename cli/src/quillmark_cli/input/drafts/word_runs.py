@@ -2,8 +2,10 @@
 and underline: tracked insertions kept and deletions left out (the changes
 accepted), field codes left out and their results kept, hidden text left
 out, footnote and endnote references written [1], [2] with their notes'
-text kept for a paragraph of its own, comments left out. What is left out
-or changed is counted, for the reader's warnings."""
+text kept for a paragraph of its own, comments left out, pictures and
+drawings set aside for the reader (see word_pictures), of content Word
+writes in alternatives the first choice read. What is left out or changed
+is counted, for the reader's warnings."""
 
 import collections
 
@@ -11,6 +13,7 @@ from quillmark_cli.input.drafts.word_styles import on, value, w
 from quillmark_cli.input.recognition.paragraphs import Run
 
 M = "http://schemas.openxmlformats.org/officeDocument/2006/math"
+MC = "http://schemas.openxmlformats.org/markup-compatibility/2006"
 _CONTAINERS = {w(name) for name in ("hyperlink", "smartTag", "sdt", "sdtContent", "customXml", "fldSimple", "bdo",
                                     "dir", "ins", "moveTo")}
 _REMOVED = {w("del"): "deletion", w("moveFrom"): "deletion"}
@@ -27,6 +30,20 @@ def note_texts(root, tag):
     return texts
 
 
+def _chosen(parent):
+    """The children of `parent`, an alternative's (mc:AlternateContent)
+    replaced by the children of its first choice: what Word shows."""
+    for child in parent:
+        if child.tag == "{%s}AlternateContent" % MC:
+            chosen = child.find("{%s}Choice" % MC)
+            if chosen is None:
+                chosen = child.find("{%s}Fallback" % MC)
+            if chosen is not None:
+                yield from _chosen(chosen)
+        else:
+            yield child
+
+
 class RunReader:
     """Reads paragraphs' runs; keeps the field state between paragraphs (a
     field may span them), the notes met and what was changed or left out."""
@@ -39,6 +56,7 @@ class RunReader:
         self.pending_notes = []  # (mark, text) met in the paragraph being read
         self.note_number = 0
         self.dropped = []  # (what, text) left out of the paragraph being read
+        self.drawings = []  # w:drawing, w:pict and w:object elements met in the paragraph being read
 
     def paragraph(self, p):
         runs = []
@@ -76,7 +94,7 @@ class RunReader:
             return
         underline = value(properties, w("u"))
         style = (bool(on(properties, w("b"))), bool(on(properties, w("i"))), underline not in (None, "none"))
-        for child in r:
+        for child in _chosen(r):
             text = self._text_of(child)
             if text:
                 if runs and (runs[-1].bold, runs[-1].italic, runs[-1].underline) == style:
@@ -117,7 +135,7 @@ class RunReader:
             self.counts["footnoteReference" == local and "footnote" or "endnote"] += 1
             return mark
         if local in ("drawing", "pict", "object"):
-            self.counts["picture"] += 1
+            self.drawings.append(child)
             inside = "".join(t.text or "" for t in child.iter(w("t")))
             if inside:
                 self.dropped.append(("text box", inside))

@@ -39,7 +39,7 @@ FRONT_MATTER_KEYS = ("template", "markdown", "styles", "official")
 # titles written in it.
 OFFICIAL_TITLE_STYLE = "公文标题"
 OFFICIAL_KEYS = ("format", "authority", "number", "order_number", "signer", "copy_number", "secrecy", "urgency",
-                 "addressees", "attachments", "seal", "seal_image", "signer_title", "note", "attendees", "absent",
+                 "subtitle", "addressees", "attachments", "seal", "seal_image", "signer_title", "note", "attendees", "absent",
                  "observers", "copies_to", "printed_by", "printed_on")
 # Keys whose value may be a list (of names), and keys whose value must be.
 LIST_KEYS = ("addressees", "authority")

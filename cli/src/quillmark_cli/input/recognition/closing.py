@@ -63,7 +63,7 @@ def _record_block(rest, closing, warn):
 def may_sign(text):
     """Whether a line can be a signature's: short, ending in no punctuation,
     no heading number, attachment list, date or parenthesis."""
-    return (len(text) <= SIGNATURE_LENGTH and not text.endswith(_SENTENCE_END) and typed_number(text) is None
+    return (0 < len(text) <= SIGNATURE_LENGTH and not text.endswith(_SENTENCE_END) and typed_number(text) is None
             and not _ATTACHMENTS.match(text) and draft_date(text) is None and not text.startswith(("（", "(")))
 
 
@@ -89,8 +89,8 @@ def _signature(rest, closing, warn):
 
 def _attachments(rest, closing, warn):
     start = next((i for i in range(len(rest) - 1, -1, -1) if _ATTACHMENTS.match(rest[i].text)), None)
-    if start is None or len(rest) - start > ATTACHMENT_LINES:
-        return
+    if start is None or len(rest) - start > ATTACHMENT_LINES or not all(p.is_text for p in rest[start:]):
+        return  # a table or picture below is the document's, never a name
     names = []
     for index, paragraph in enumerate(rest[start:]):
         text = _ATTACHMENTS.match(paragraph.text).group(1) if index == 0 else paragraph.text

@@ -1,12 +1,19 @@
 """A recognised draft written as the command's Markdown: front matter with
-the `official` fields the draft gave, the title as a level-1 heading, the
-addressees' line under it, headings a level deeper than their own (## for
+the `official` fields the draft gave (its subtitle among them), the title
+as a level-1 heading, the addressees' line under it, headings a level deeper than their own (## for
 一、), body paragraphs with their bold, italic and underline, tables as
-Markdown tables, and the signature and date as the closing block quote,
-which the Markdown converter lays out as the signature (see
-markdown_elements) where the template has the style for it. Every ASCII punctuation character of the text
-is escaped, so that the draft's text reads back as it is."""
+Markdown tables, pictures as images with their captions, and the signature
+and date as the closing block quote, which the Markdown converter lays out
+as the signature (see markdown_elements) where the template has the style
+for it. Every ASCII punctuation character of the text is escaped, so that
+the draft's text reads back as it is.
 
+A picture's data is a data: URI, so that the Markdown stands alone (it
+converts the same wherever it is kept, and no file is written beside it);
+the URI is a reference defined at the end, `![图1 ……][picture-1]` in the
+text, so that the text a user corrects stays readable."""
+
+import base64
 import json
 import string
 import unicodedata
@@ -61,6 +68,8 @@ def _table(rows):
 
 def _front_matter(recognised):
     official = dict(recognised.official)
+    if recognised.subtitle:
+        official["subtitle"] = "\n".join(recognised.subtitle)
     closing = recognised.closing
     for key in ("attachments", "copies_to"):
         if getattr(closing, key):
@@ -77,9 +86,13 @@ def _front_matter(recognised):
     return "\n".join(lines) + "\n\n" if len(lines) > 2 else ""
 
 
+def _picture_uri(image):
+    return "data:%s;base64,%s" % (image.content_type, base64.b64encode(image.data).decode("ascii"))
+
+
 def write_markdown(recognised):
     """The Markdown text of a Recognised draft."""
-    blocks = []
+    blocks, pictures = [], []
     if recognised.title:
         if len(recognised.title) == 1:
             blocks.append("# " + escape(recognised.title[0]))
@@ -93,9 +106,14 @@ def write_markdown(recognised):
         elif block.kind == "table":
             if block.rows:
                 blocks.append(_table(block.rows))
+        elif block.kind == "picture":
+            pictures.append("[picture-%d]: %s" % (len(pictures) + 1, _picture_uri(block.picture)))
+            blocks.append("![%s][picture-%d]" % (escape(block.caption or ""), len(pictures)))
         else:
             blocks.append(inline(block.runs))
     closing = recognised.closing
     if closing.date:
         blocks.append("\n>\n".join("> " + escape(line) for line in closing.signature + [closing.date]))
+    if pictures:
+        blocks.append("\n".join(pictures))
     return _front_matter(recognised) + "\n\n".join(blocks) + "\n"

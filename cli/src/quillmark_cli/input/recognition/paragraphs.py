@@ -1,7 +1,7 @@
 """A draft's paragraph as the readers describe it: its text in runs (with
 bold, italic and underline), and what the draft says of it: alignment, font
-size, style name, outline level, the number automatic numbering shows, or
-the rows of a table."""
+size, style name, outline level, the number automatic numbering shows, the
+rows of a table, or the picture it stands for."""
 
 from dataclasses import dataclass, field
 from typing import List, Optional
@@ -29,6 +29,11 @@ class DraftParagraph:
     outline: Optional[int] = None  # the heading level (1-9) its style or outline level gives
     label: Optional[str] = None  # the number automatic numbering shows before it ("一、")
     table: Optional[List[List[str]]] = None  # a table's rows of cells' text
+    picture: Optional[object] = None  # a picture's CheckedImage (see input.images)
+
+    @property
+    def is_text(self):
+        return self.table is None and self.picture is None
 
     @property
     def text(self):
