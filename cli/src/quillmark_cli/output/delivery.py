@@ -135,7 +135,7 @@ def _rendered(converted, rendering, to_pdf):
     from quillmark_cli.output.pdf.pagination import render_on_even_pages
 
     even = [outcome.even_record_block or (to_pdf and outcome.even_if_rendered) for _, outcome in converted]
-    if to_pdf and not any(even):
+    if to_pdf and not any(even) and not any(outcome.record_block for _, outcome in converted):
         with Batch([outcome.data for _, outcome in converted], rendering.program, rendering.processes,
                    rendering.pdf_a, rendering.limit) as batch:
             for pair, pdf in zip(converted, batch.results()):

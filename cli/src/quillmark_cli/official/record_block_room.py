@@ -1,0 +1,48 @@
+"""The record block kept on the text's last page. Where the block alone
+spills onto a page after the text, a clerk tightens it rather than print a
+sheet for it (7.3.5.5 of the standard allows the line spacing to be
+adjusted): its rows, on the body's line pitch (28.95 pt on the standard
+page), close up to TIGHT_LINE, one and a half times its 4号 size (21 pt),
+still clear of one another. The body's lines are never tightened: every
+page keeps its 22 lines on the grid, so that pages printed on both sides
+back each other, and the closing goes to a page with text as
+closing_together keeps it.
+
+The limit this sets: a block of n rows gains n × 7.95 pt (2.8 mm a row;
+8.4 mm for the usual three: copies, printing authority and date), so a
+block spills back only when it overflows the page by less than that. Which
+page the block falls on is known only once the document is laid out into
+pages: the caller renders the package, sees that its last page holds the
+block alone (`block_text` is what it prints), and renders
+`tightened(package)`, keeping it where it has a page fewer (see
+output/pdf/pagination)."""
+
+from quillmark_cli.official.figures import SIZE_4, points_to_twips
+from quillmark_cli.official.parts import Parts
+from quillmark_cli.official.record_block_page import record_block_of
+from quillmark_cli.official.wordml import qn
+
+TIGHT_LINE = points_to_twips(1.5 * SIZE_4)  # a row's exact height when tightened
+
+
+def block_text(package):
+    """The record block's text as printed, without white space, or None
+    where the package has none."""
+    block = record_block_of(Parts(package))
+    if block is None:
+        return None
+    return "".join("".join(block.itertext()).split())
+
+
+def tightened(package):
+    """`package` with its record block's rows at TIGHT_LINE (the package
+    unchanged where it has no record block)."""
+    parts = Parts(package)
+    block = record_block_of(parts)
+    if block is None:
+        return package
+    for spacing in block.iter(qn("w:spacing")):
+        if spacing.get(qn("w:lineRule")) == "exact":
+            spacing.set(qn("w:line"), str(min(int(spacing.get(qn("w:line"))), TIGHT_LINE)))
+    parts.changed(parts.main)
+    return parts.write()
