@@ -2,15 +2,18 @@
 spills onto a page after the text, a clerk tightens it rather than print a
 sheet for it (7.3.5.5 of the standard allows the line spacing to be
 adjusted): its rows, on the body's line pitch (28.95 pt on the standard
-page), close up to TIGHT_LINE, one and a half times its 4号 size (21 pt),
-still clear of one another. The body's lines are never tightened: every
-page keeps its 22 lines on the grid, so that pages printed on both sides
-back each other, and the closing goes to a page with text as
-closing_together keeps it.
+page), close up to TIGHT_LINE, 1.35 times its 4号 size (18.9 pt, the
+glyphs still 4.9 pt apart), so that its usual three rows (copies,
+printing authority and date) take two lines of the body. The body's lines
+are never tightened: every page keeps its 22 lines on the grid, so that
+pages printed on both sides back each other, and the closing goes to a
+page with text as closing_together keeps it.
 
-The limit this sets: a block of n rows gains n × 7.95 pt (2.8 mm a row;
-8.4 mm for the usual three: copies, printing authority and date), so a
-block spills back only when it overflows the page by less than that. Which
+The limit this sets: a block of n rows gains n × 10.05 pt (3.5 mm a row,
+10.6 mm for three), so it comes back to the text's page only when it
+overflows it by less than that: on a page of the standard grid, by one
+line's room for a block of three rows or more, and not at all for one or
+two rows (whose gain is less than the line they would need). Which
 page the block falls on is known only once the document is laid out into
 pages: the caller renders the package, sees that its last page holds the
 block alone (`block_text` is what it prints), and renders
@@ -22,7 +25,7 @@ from quillmark_cli.official.parts import Parts
 from quillmark_cli.official.record_block_page import record_block_of
 from quillmark_cli.official.wordml import qn
 
-TIGHT_LINE = points_to_twips(1.5 * SIZE_4)  # a row's exact height when tightened
+TIGHT_LINE = points_to_twips(1.35 * SIZE_4)  # a row's exact height when tightened: three rows in two body lines
 
 
 def block_text(package):
