@@ -11,9 +11,12 @@ page with text as closing_together keeps it.
 
 The limit this sets: a block of n rows gains n × 10.05 pt (3.5 mm a row,
 10.6 mm for three), so it comes back to the text's page only when it
-overflows it by less than that: on a page of the standard grid, by one
-line's room for a block of three rows or more, and not at all for one or
-two rows (whose gain is less than the line they would need). Which
+overflows it by less than that: where the page's room is whole lines of
+the grid, by one line's room for a block of three rows or more, and not
+at all for one or two rows (whose gain is less than a line); where it is
+not (a letter's first page, whose letterhead is placed by the millimetre;
+a page with a table or a picture), whenever the room left holds the
+closed-up rows. Which
 page the block falls on is known only once the document is laid out into
 pages: the caller renders the package, sees that its last page holds the
 block alone (`block_text` is what it prints), and renders
