@@ -139,6 +139,7 @@ def test_the_rounds_of_rendering(monkeypatch):
 
     monkeypatch.setattr(pagination, "Batch", Batch)
     monkeypatch.setattr(pagination, "on_even_page", lambda package, blank: package + (b"+b" if blank else b"+"))
+    monkeypatch.setattr(pagination, "_block_alone", lambda pdf, package: False)  # no block spilled here
     packages, results, stand_ins = pagination.render_on_even_pages(
         [b"odd", b"spill", b"even", b"bad", b"other"], [True, True, True, True, False], Rendering("soffice", 1, False, 1))
     assert packages == [b"odd+", b"spill+b", b"even", b"bad", b"other"]
@@ -146,6 +147,43 @@ def test_the_rounds_of_rendering(monkeypatch):
         [4, 6, 2, None, 1]
     assert rendered == [[b"odd", b"spill", b"even", b"bad", b"other"], [b"odd+", b"spill+"], [b"spill+b"]]
     assert stand_ins == [("宋体", "Noto Serif CJK SC")]
+
+
+def test_a_record_block_alone_on_its_page_is_closed_up_where_that_saves_the_page(monkeypatch):
+    """Tried only where the block spilled alone onto a last page it need
+    not stand on (an odd one, or any where it need not be even); kept only
+    where the page is saved; moved as before where it is not."""
+    import quillmark_cli.output.pdf.pagination as pagination
+    from quillmark_cli.output.delivery import Rendering
+
+    counts = {b"saves": 3, b"saves~": 2, b"no": 3, b"no~": 3, b"no+": 4, b"last": 2, b"last~": 1, b"even": 2,
+              b"one": 1, b"one+": 2}
+    rendered = []
+
+    class Batch:
+        def __init__(self, packages, *_):
+            self.packages, self.stand_ins = packages, []
+
+        def __enter__(self):
+            return self
+
+        def __exit__(self, *_):
+            pass
+
+        def results(self):
+            rendered.append(list(self.packages))
+            for package in self.packages:
+                yield b"/Type /Page " * counts[package]
+
+    monkeypatch.setattr(pagination, "Batch", Batch)
+    monkeypatch.setattr(pagination, "on_even_page", lambda package, blank: package + (b"+b" if blank else b"+"))
+    monkeypatch.setattr(pagination, "tightened", lambda package: package + b"~")
+    monkeypatch.setattr(pagination, "_block_alone", lambda pdf, package: True)
+    packages, results, _ = pagination.render_on_even_pages(
+        [b"saves", b"no", b"last", b"even", b"one"], [True, True, False, True, True], Rendering("soffice", 1, False, 1))
+    assert packages == [b"saves~", b"no+", b"last~", b"even", b"one+"]
+    assert [pagination.page_count(pdf) for pdf in results] == [2, 4, 1, 2, 2]
+    assert rendered == [[b"saves", b"no", b"last", b"even", b"one"], [b"saves~", b"no~", b"last~"], [b"no+", b"one+"]]
 
 
 def test_without_libreoffice_a_docx_that_needs_its_pages_is_refused(work, tmp_path):

@@ -23,6 +23,7 @@ class Outcome:
     where: Optional[str] = None  # the place in the input the message names, for bad input
     even_record_block: bool = False  # the record block must fall on an even page: its pages are counted
     even_if_rendered: bool = False  # the record block falls on an even page where the pages are rendered (PDF)
+    record_block: bool = False  # a record block, tightened where it would spill onto a page alone (PDF)
 
 
 @dataclass
@@ -210,7 +211,7 @@ def _convert(source, template, markdown):
     except Exception as error:  # reported with its type, as the generator or the layout raised it
         return Outcome(FAILED, "%s: %s" % (type(error).__name__, error), warnings=warnings)
     return Outcome(OK, data=data, file_name=result.name, warnings=warnings, even_record_block=even,
-                   even_if_rendered=even_if_rendered)
+                   even_if_rendered=even_if_rendered, record_block=block)
 
 
 def _unsigned(loaded, markdown):

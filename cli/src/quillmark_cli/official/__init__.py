@@ -11,8 +11,11 @@ element in a module of its own, which says where the standard puts it:
   (`page_numbers`);
 - around the text: the masthead (`masthead`), the addressees
   (`addressees`), the signature, seal and date (`signature`, with pictures
-  from `drawing`), the note (`note`), the attachments' list and pages
-  (`attachments`), and the record block (`record_block`);
+  from `drawing`, kept with the text's last lines by `closing_together`),
+  the note (`note`), the attachments' list and pages (`attachments`), and
+  the record block (`record_block`; its page, `record_block_page`, and its
+  rows closed up where it would spill onto a page alone,
+  `record_block_room`);
 - in the text: the headings' numbers (`headings`) and the title's lines
   (`title`), found by their styles (`roles`, from what `style_table` reads
   of the styles), and the tables and pictures the generator left

@@ -14,6 +14,7 @@ one template), so that a document costs what its own text costs.
 
 from quillmark_cli.official.addressees import addressee_text, lines_of, place_addressees, record_text
 from quillmark_cli.official.attachments import add_attachment_pages, attachment_names, list_attachments
+from quillmark_cli.official.closing_together import keep_with_text
 from quillmark_cli.official.container import Member
 from quillmark_cli.official.figures import PAGE_NUMBER_FONT, SIZE_3
 from quillmark_cli.official.font_table import list_fonts
@@ -107,6 +108,7 @@ def lay_out(package, page=None, official=None, styles=None, seal_image=None, att
     block = signature_block(body, geometry, roles.get("signature"))
     names = attachment_names(official.get("attachments"))
     above_signature = _above(block.paragraphs[0]) if block is not None else None
+    text_end = above_signature.getprevious() if above_signature is not None else None
     list_attachments(body, geometry, names, above_signature)
     if kind == "minutes":
         list_attendance(body, geometry, official, above_signature)
@@ -115,6 +117,7 @@ def lay_out(package, page=None, official=None, styles=None, seal_image=None, att
         date = place_signature(parts, block, seal_of(official), official.get("signer_title"), seal_image)
     if official.get("note"):
         place_note(body, geometry, official["note"], date)
+    keep_with_text(text_end, date.getnext() if date is not None and official.get("note") else date)
     add_attachment_pages(parts, body, geometry, names, list(attachments or ()) + [None] * len(names), numbering,
                          number)
     place_objects(parts, body, geometry, objects, page)

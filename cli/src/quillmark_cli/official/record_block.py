@@ -72,8 +72,9 @@ def add_record_block(body, geometry, official, addressees=None, lines=True):
 
     table = w("tbl", _table_properties(geometry.left, geometry.width, lines), *rows)
     # A floating table is anchored to the paragraph after it: an empty one,
-    # one twip high.
-    anchor = w("p", w("pPr", w("spacing", before=0, after=0, line=20, lineRule="exact"),
+    # one twip high, off the grid (on it, LibreOffice gives it a whole line
+    # of the last page, which the block then lacks).
+    anchor = w("p", w("pPr", w("snapToGrid", val=0), w("spacing", before=0, after=0, line=20, lineRule="exact"),
                       w("rPr", w("sz", val=2), w("szCs", val=2))))
     end = body.find(qn("w:sectPr"))
     for made in elements(table, anchor):

@@ -29,7 +29,13 @@ _SMALL_ON_A_NEW_PAGE = w("pPr", w("pageBreakBefore"), _SPACING, _MARK)
 
 def has_record_block(package):
     """Whether the laid-out `package` ends with a record block."""
-    return _record_block(_body(Parts(package))) is not None
+    return record_block_of(Parts(package)) is not None
+
+
+def record_block_of(parts):
+    """The record block's table in the main document of `parts` (a Parts),
+    or None."""
+    return _record_block(_body(parts))
 
 
 def on_even_page(package, blank=False):

@@ -27,7 +27,7 @@ import math
 from quillmark_cli.official.drawing import add_picture, floating_picture, scaled
 from quillmark_cli.official.figures import TWIPS_PER_MM
 from quillmark_cli.official.paragraphs import stripped_text
-from quillmark_cli.official.wordml import child, element, qn, run, w
+from quillmark_cli.official.wordml import child, element, paragraph_properties, qn, run, w
 
 STYLE = "落款"
 SIGNATURE_INSET = 2.0  # characters in from the right, without a seal
@@ -186,7 +186,7 @@ def _float(parts, paragraph, image, name, width, height, left, top):
 
 
 def _right(paragraph, inset):
-    p_pr = _properties(paragraph)
+    p_pr = paragraph_properties(paragraph)
     child(p_pr, "jc").set(qn("w:val"), "right")
     indent = child(p_pr, "ind")
     indent.set(qn("w:right"), str(int(round(inset))))
@@ -196,11 +196,3 @@ def _right(paragraph, inset):
 def _style(paragraph):
     style = paragraph.find("%s/%s" % (qn("w:pPr"), qn("w:pStyle")))
     return None if style is None else style.get(qn("w:val"))
-
-
-def _properties(paragraph):
-    p_pr = paragraph.find(qn("w:pPr"))
-    if p_pr is None:
-        p_pr = paragraph.makeelement(qn("w:pPr"), {})
-        paragraph.insert(0, p_pr)
-    return p_pr

@@ -190,6 +190,15 @@ def _qualified(name):
     return qn(special) if special else "{%s}%s" % (W_NS, name)
 
 
+def paragraph_properties(paragraph):
+    """`paragraph`'s w:pPr, made first in it when missing."""
+    p_pr = paragraph.find(qn("w:pPr"))
+    if p_pr is None:
+        p_pr = paragraph.makeelement(qn("w:pPr"), {})
+        paragraph.insert(0, p_pr)
+    return p_pr
+
+
 def child(parent, tag):
     """`parent`'s w:`tag` child, made and put where the schema puts it when
     missing."""

@@ -78,8 +78,9 @@ def render_and_write(converted, rendering, report, directory, to_pdf=True, to_of
     """Renders the converted packages to PDF (`rendering`, a Rendering) and
     writes each as it comes, in order; the worst status. Each document
     counts as processed once its PDF is written or has failed. A package
-    whose record block must fall on an even page is rendered until it does
-    (see pagination); without `to_pdf`, the packages are written, not their
+    whose record block must fall on an even page is rendered until it does,
+    and one whose record block spills onto a page alone is rendered again
+    with the block closed up (see pagination); without `to_pdf`, the packages are written, not their
     PDFs, and only those are rendered. With `to_ofd`, each PDF is written
     as OFD, the same pages (see output/ofd)."""
     from quillmark_cli.output.pdf.faults import RenderError
@@ -135,7 +136,7 @@ def _rendered(converted, rendering, to_pdf):
     from quillmark_cli.output.pdf.pagination import render_on_even_pages
 
     even = [outcome.even_record_block or (to_pdf and outcome.even_if_rendered) for _, outcome in converted]
-    if to_pdf and not any(even):
+    if to_pdf and not any(even) and not any(outcome.record_block for _, outcome in converted):
         with Batch([outcome.data for _, outcome in converted], rendering.program, rendering.processes,
                    rendering.pdf_a, rendering.limit) as batch:
             for pair, pdf in zip(converted, batch.results()):
