@@ -42,19 +42,27 @@ def describe(source, template=None):
     return description, warnings
 
 
-def _described(source, template):
-    if not source.markdown_format:
+def described_text(data, name, base, markdown_source, given_styles=None):
+    """(the JSON description, warnings) of the bytes of a Markdown or JSON
+    text called `name`, whose relative paths start at `base`: an input's,
+    or an attachment's text; `given_styles`, the style names of a template
+    given from outside, when there is one."""
+    if not markdown_source:
         from quillmark_cli.input.json_parsing import parse_json
 
-        return parse_json(source.read()), []
+        return parse_json(data), []
     from quillmark_cli.input.markdown.converter import markdown_to_description
 
+    return markdown_to_description(data, name, base, given_styles)
+
+
+def _described(source, template):
     base = source.path.parent if source.path is not None else Path()
     given = None if template is None else {style.name.value for style in template.model.styles}
     if source.draft is None:
-        return markdown_to_description(source.read(), source.name, base, given)
+        return described_text(source.read(), source.name, base, source.markdown_format, given)
     text, warnings = source_markdown(source)
-    description, more = markdown_to_description(text.encode("utf-8"), source.name, base, given)
+    description, more = described_text(text.encode("utf-8"), source.name, base, True, given)
     # The converter's lines are the Markdown's, which --print-markdown shows.
     prefix = source.name + ":"
     more = [line.replace(prefix, "%s: Markdown line " % source.name, 1) if line.startswith(prefix) else line

@@ -94,28 +94,19 @@ def _attachment(path, name, template, place, warnings, prefix):
     tables and pictures, read, by keys starting with `prefix`). The text
     takes the way an input takes: read, checked, loaded, then its pictures
     read."""
+    from quillmark_cli.input.describing import described_text
     from quillmark_cli.input.loading import load_attachment
     from quillmark_cli.input.picture_sources import read_pictures
-    from quillmark_cli.input.schema import validate
-    from quillmark_cli.input.style_checks import check_styles
     from quillmark_cli.input.templates import template_names
+    from quillmark_cli.input.validation import check_attachment
 
     data = read_named(path, place)
     label = "%s: %s" % (place, path.name)
     markdown_source = path.suffix.lower() in MARKDOWN_SUFFIXES
     try:
-        if markdown_source:
-            from quillmark_cli.input.markdown.converter import markdown_to_description
-
-            given = template_names(template)
-            description, found = markdown_to_description(data, str(path), path.parent, given)
-            warnings.extend(found)
-        else:
-            from quillmark_cli.input.json_parsing import parse_json
-
-            description = parse_json(data)
-            validate(description)
-        check_styles(description["document"], template_names(template))
+        description, found = described_text(data, str(path), path.parent, markdown_source, template_names(template))
+        warnings.extend(found)
+        check_attachment(description, template, markdown_source)
     except InputError as error:
         raise type(error)(label, str(error)) from None
     document, objects, title = load_attachment(description["document"], prefix, template, markdown_source)

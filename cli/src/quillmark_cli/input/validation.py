@@ -34,6 +34,14 @@ def check_description(data, template=None, converted=False):
     return template
 
 
+def check_attachment(data, template, converted):
+    """Refuses an attachment text's JSON value `data` as an input's would
+    be refused, written with the document's `template` (a Template)."""
+    if not converted:
+        validate(data)
+    check_styles(data["document"], template_names(template))
+
+
 def check_size(description, max_elements):
     """Refuses a document of more blocks than `max_elements` (None: no
     bound): its cost grows with them, and a server bounds what one request
