@@ -6,6 +6,7 @@ from pathlib import Path
 from typing import List, Optional
 
 from quillmark_cli.errors import BAD_INPUT_STATUS, FAILED_STATUS, OUT_OF_MEMORY, InputError
+from quillmark_cli.input.describing import describe, source_markdown  # noqa: F401 - the command's steps
 from quillmark_cli.input.reading import read_file, read_standard_input
 from quillmark_cli.output.streams import STDIN, was_closed
 
@@ -73,56 +74,6 @@ def source_of(path, name, input_format, normalise_punctuation=False):
     return Source(path, None, markdown_format, name, draft=draft, normalise_punctuation=normalise_punctuation)
 
 
-def source_markdown(source):
-    """(the Markdown text of a Markdown input or of the Markdown a draft
-    becomes, warnings)."""
-    if source.draft is None:
-        from quillmark_cli.input.reading import decode_text
-
-        return decode_text(source.read()), []
-    from quillmark_cli.input.drafts.reading import draft_markdown
-
-    suffix = source.path.suffix.lower() if source.path is not None else ".doc"
-    text, warnings = draft_markdown(source.read(), source.draft, suffix)
-    return text, ["%s: %s" % (source.name, line) for line in warnings]
-
-
-def describe(source, template=None):
-    """(the input's JSON description, warnings); `template`, a
-    CommandTemplate, is the command line's, when it gives one. A draft is
-    described as the Markdown its recognition writes."""
-    description, warnings = _described(source, template)
-    if source.normalise_punctuation and isinstance(description, dict) and \
-            isinstance(description.get("document"), dict):
-        from quillmark_cli.input.recognition.punctuation import normalise_elements
-
-        changed = normalise_elements(description["document"].get("elements"))
-        if changed:
-            warnings = warnings + ["%s: punctuation in Chinese text made full-width in %d places" %
-                                   (source.name, changed)]
-    return description, warnings
-
-
-def _described(source, template):
-    if not source.markdown_format:
-        from quillmark_cli.input.json_parsing import parse_json
-
-        return parse_json(source.read()), []
-    from quillmark_cli.input.markdown.converter import markdown_to_description
-
-    base = source.path.parent if source.path is not None else Path()
-    given = None if template is None else {style.name.value for style in template.model.styles}
-    if source.draft is None:
-        return markdown_to_description(source.read(), source.name, base, given)
-    text, warnings = source_markdown(source)
-    description, more = markdown_to_description(text.encode("utf-8"), source.name, base, given)
-    # The converter's lines are the Markdown's, which --print-markdown shows.
-    prefix = source.name + ":"
-    more = [line.replace(prefix, "%s: Markdown line " % source.name, 1) if line.startswith(prefix) else line
-            for line in more]
-    return description, warnings + more
-
-
 def _check_lines(source):
     """Refuses Markdown of more non-blank lines than `source.max_elements`
     before it is parsed: parsing costs what its blocks cost, and a block
@@ -133,16 +84,6 @@ def _check_lines(source):
     if lines > source.max_elements:
         raise InputError(None, "%d lines that are not blank, more than the server converts in one request (%d "
                          "blocks, --max-elements)" % (lines, source.max_elements))
-
-
-def _check_size(source, description):
-    """Refuses a document of more blocks than `source.max_elements`: its
-    cost grows with them, and a server bounds what one request may cost."""
-    document = description.get("document") if isinstance(description, dict) else None
-    elements = document.get("elements") if isinstance(document, dict) else None
-    if source.max_elements is not None and isinstance(elements, list) and len(elements) > source.max_elements:
-        raise InputError("document.elements", "%d blocks (headings, paragraphs, list items...), more than the "
-                         "server converts in one request (%d, --max-elements)" % (len(elements), source.max_elements))
 
 
 def load(source, description, template=None, markdown=None):
@@ -164,17 +105,19 @@ def convert(source, template, markdown):
 
 
 def _convert(source, template, markdown):
+    from quillmark_cli.input.loading import load_checked
     from quillmark_cli.input.official_files import read_official_files
-    from quillmark_cli.input.official_formats import check_format
     from quillmark_cli.input.picture_sources import read_pictures
+    from quillmark_cli.input.validation import check_input
 
     warnings = []
     try:
+        # The one way through input/: read and described by the reader for
+        # its kind, checked once, loaded once, then the files it names read.
         _check_lines(source)
         description, warnings = describe(source, template)
-        _check_size(source, description)
-        loaded = load(source, description, template, markdown)
-        loaded = loaded._replace(official=check_format(loaded.official, source.markdown_format))
+        description, checked = check_input(description, template, source.markdown_format, source.max_elements)
+        loaded = load_checked(description, checked, markdown, converted=source.markdown_format)
         files = read_official_files(loaded.official, source.folder, loaded.template, source.markdown_format)
         objects = dict(read_pictures(loaded.objects, source.folder, files.warnings), **files.objects)
     except InputError as error:

@@ -155,7 +155,7 @@ def print_json(source, template, markdown, report):
 def print_markdown(source, report):
     """The Markdown a draft became (a Markdown input's own text), on
     standard output."""
-    from quillmark_cli.conversion import source_markdown
+    from quillmark_cli.input.describing import source_markdown
 
     if not source.markdown_format:
         report.line(source.name, "--print-markdown takes a draft or a Markdown input, not JSON")
@@ -178,7 +178,7 @@ def run(args, report):
 
     template = None
     if args.template is not None:
-        from quillmark_cli.input.loading import load_template
+        from quillmark_cli.input.templates import load_template
 
         try:
             template = load_template(args.template)

@@ -74,21 +74,12 @@ def _too_deep(text):
     return None
 
 
-def refused_numbers(value, path=()):
-    """(path, message) for each Refused value, in document order."""
-    if isinstance(value, Refused):
-        yield path, "expected a JSON number, got " + value.message
-        return
-    items = value.items() if isinstance(value, dict) else enumerate(value) if isinstance(value, list) else ()
-    for key, item in items:
-        yield from refused_numbers(item, path + (key,))
-
-
 def parse_json(data):
     """The JSON value of `data` (bytes, UTF-8 with or without a byte-order
     mark, or UTF-16/UTF-32 with one), refusing what JSON does not allow.
     Numbers Python cannot hold stay in the value as refusals, reported by
-    validate() in the order of the file together with everything else."""
+    schema.validate() in the order of the file together with everything
+    else."""
     text = decode_text(data)
     check_json_size(text)
     position = _too_deep(text)

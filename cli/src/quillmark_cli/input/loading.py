@@ -1,42 +1,23 @@
-"""An input's JSON value, checked, turned into the host's model objects: the
+"""An input's checked description turned into the host's model objects: the
 config, the document, the template (with its page layout) and the official
-mapping, ready for the generator."""
+mapping, ready for the generator. Nothing is refused here: the description
+was checked first (see validation)."""
 
-import functools
-import json
 from typing import NamedTuple, Optional
 
-from tolvek.doc.generator.core.enums import AlignmentTypes, ElementTypes, StyleNames
-from tolvek.doc.generator.generate.models import (
-    Config, Document, Element, Font, ParagraphFormat, Run, Style, StyleName, Template,
-)
+from tolvek.doc.generator.core.enums import ElementTypes, StyleNames
+from tolvek.doc.generator.generate.models import Config, Document, Element, Run, Template
 
-from quillmark_cli.errors import InputError
 from quillmark_cli.input.dates import read_date, written_date
 from quillmark_cli.input.json_parsing import read_json
-from quillmark_cli.input.limits import check_document_size
 from quillmark_cli.input.objects import take_objects
-from quillmark_cli.input.schema import validate
-from quillmark_cli.input.style_checks import check_style_kinds, check_styles
-from quillmark_cli.official.page import Page, page_from_data
-from quillmark_cli.official.template import OFFICIAL_TEMPLATE_PATH
+from quillmark_cli.input.templates import load_template, template_names  # noqa: F401 - where callers found it
+from quillmark_cli.input.validation import check_description
+from quillmark_cli.official.page import Page
 
 
-def _member(enum, value):
-    for member in enum:
-        if member.value == value:
-            return member
-    return None
-
-
-def build_template(data):
-    styles = []
-    for item in data["styles"]:
-        name = _member(StyleNames, item["name"]) or StyleName(item["name"])
-        p_format = dict(item.get("p_format") or {})
-        alignment = _member(AlignmentTypes, p_format.pop("alignment", "left"))
-        styles.append(Style(name, Font(**item["font"]), ParagraphFormat(alignment=alignment, **p_format)))
-    return Template(styles=styles)
+# The host's element types by their names in the description.
+_ELEMENT_TYPES = {member.value: member for member in ElementTypes}
 
 
 def _integer(value):
@@ -50,20 +31,13 @@ def build_document(data):
     for item in data["elements"]:
         runs = item.get("runs")
         elements.append(Element(
-            type=_member(ElementTypes, item["type"]) or item["type"],
+            type=_ELEMENT_TYPES.get(item["type"]) or item["type"],
             style_name=item.get("style_name"),
             text=item.get("text"),
             runs=None if runs is None else [Run(**run) for run in runs],
             level=_integer(item.get("level")),
         ))
     return Document(elements=elements)
-
-
-class CommandTemplate(NamedTuple):
-    """A template file: the model the generator takes and the page layout
-    (None without a `page` object)."""
-    model: Template
-    page: Optional[Page]
 
 
 class Loaded(NamedTuple):
@@ -76,55 +50,6 @@ class Loaded(NamedTuple):
     objects: dict = {}  # the tables and pictures the generator does not see, by key (see objects)
 
 
-@functools.lru_cache(maxsize=None)
-def _official_template_text():
-    return OFFICIAL_TEMPLATE_PATH.read_text(encoding="utf-8")
-
-
-def official_template_data():
-    """The bundled official template's JSON value, a fresh one each time."""
-    return json.loads(_official_template_text())
-
-
-def _exact(data):
-    """A JSON value as text that tells apart what == does not (1, 1.0 and
-    true)."""
-    return json.dumps(data, ensure_ascii=False, separators=(",", ":"))
-
-
-@functools.lru_cache(maxsize=None)
-def _official_template():
-    """(the bundled official template as exact text, as a CommandTemplate),
-    made once per process: it is the command's own, and the tests check it
-    as they check any template."""
-    data = official_template_data()
-    return _exact(data), CommandTemplate(build_template(data), page_from_data(data["page"], "page"))
-
-
-def read_template(data, where):
-    """A CommandTemplate from a template's validated JSON value; `where` is
-    its place in messages. The bundled official template, given again, is
-    the one made already."""
-    official_text, official = _official_template()
-    if _exact(data) == official_text:
-        return official
-    check_style_kinds(data["styles"], where + ".styles" if where else "styles")
-    page = data.get("page")
-    if page is not None:
-        page = page_from_data(page, where + ".page" if where else "page")
-    return CommandTemplate(build_template(data), page)
-
-
-def load_template(path):
-    data = read_json(path)
-    validate(data, "template")
-    return read_template(data, "")
-
-
-def template_names(template):
-    return {style.name.value for style in template.styles}
-
-
 def official_mapping(data):
     """The validated `official` mapping as the layout takes it: the printing
     date written as the standard writes dates (2026年12月8日)."""
@@ -133,29 +58,38 @@ def official_mapping(data):
     return dict(data, printed_on=written_date(read_date(data["printed_on"])))
 
 
-def load_description(data, template=None, markdown=None, converted=False):
-    """The Loaded input from an input's JSON value. `template` (a
-    CommandTemplate) and `markdown`, when given, take the place of the
-    input's own. A description `converted` from Markdown is not validated
-    again: the converter writes its elements as the schema has them, and
-    checks what a person wrote (the front matter's settings, its official
-    mapping, the template file it names) as it reads them."""
-    if isinstance(data, dict):
-        check_document_size(data.get("document"), None if converted else "document")
-    if not converted:
-        validate(data)
-    if template is None:
-        if "template" not in data:
-            raise InputError("template", "missing (give one in the file or with --template)")
-        template = read_template(data["template"], "template")
+def load_checked(data, template, markdown=None, converted=False):
+    """The Loaded input from an input's checked JSON value (see
+    validation.check_description) and the CommandTemplate it is written
+    with; `markdown`, when given, takes the place of the input's own."""
     names = template_names(template.model)
-    check_styles(data["document"], names)
     config = Config(**data.get("config", {}))
     if markdown is not None:
         config.markdown = markdown
     document, objects = take_objects(data["document"], "", placeholder_style(names), converted)
     return Loaded(config, build_document(document), template.model, template.page,
                   official_mapping(data.get("official")), objects)
+
+
+def load_description(data, template=None, markdown=None, converted=False):
+    """The Loaded input from an input's JSON value, checked then loaded.
+    `template` (a CommandTemplate) and `markdown`, when given, take the
+    place of the input's own."""
+    return load_checked(data, check_description(data, template, converted), markdown, converted)
+
+
+def load_attachment(document, prefix, template, markdown_source):
+    """(the Document, its tables and pictures by keys starting with `prefix`,
+    the text of the title it opened with or None) of an attachment text's
+    checked `document` object, written with `template` (a Template). Its
+    title is left out: the attachment's name heads its pages."""
+    document, objects = take_objects(document, prefix, placeholder_style(template_names(template)), markdown_source)
+    elements = document["elements"]
+    title = None
+    if elements and elements[0].get("type") == "title":
+        item = elements.pop(0)
+        title = item.get("text") or "".join(run.get("text", "") for run in item.get("runs") or ())
+    return build_document(document), objects, title
 
 
 def placeholder_style(names):

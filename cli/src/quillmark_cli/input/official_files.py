@@ -91,38 +91,29 @@ def read_named(path, place):
 
 def _attachment(path, name, template, place, warnings, prefix):
     """(the attachment's text as a Document of the template's styles, its
-    tables and pictures, read, by keys starting with `prefix`)."""
-    from quillmark_cli.input.loading import build_document, placeholder_style, template_names
-    from quillmark_cli.input.objects import take_objects
+    tables and pictures, read, by keys starting with `prefix`). The text
+    takes the way an input takes: read, checked, loaded, then its pictures
+    read."""
+    from quillmark_cli.input.describing import described_text
+    from quillmark_cli.input.loading import load_attachment
     from quillmark_cli.input.picture_sources import read_pictures
-    from quillmark_cli.input.schema import validate
-    from quillmark_cli.input.style_checks import check_styles
+    from quillmark_cli.input.templates import template_names
+    from quillmark_cli.input.validation import check_attachment
 
     data = read_named(path, place)
     label = "%s: %s" % (place, path.name)
     markdown_source = path.suffix.lower() in MARKDOWN_SUFFIXES
     try:
-        if markdown_source:
-            from quillmark_cli.input.markdown.converter import markdown_to_description
-
-            given = template_names(template)
-            description, found = markdown_to_description(data, str(path), path.parent, given)
-            warnings.extend(found)
-        else:
-            from quillmark_cli.input.json_parsing import parse_json
-
-            description = parse_json(data)
-            validate(description)
-        check_styles(description["document"], template_names(template))
-        document, objects = take_objects(description["document"], prefix,
-                                         placeholder_style(template_names(template)), markdown_source)
+        description, found = described_text(data, str(path), path.parent, markdown_source, template_names(template))
+        warnings.extend(found)
+        check_attachment(description, template, markdown_source)
+    except InputError as error:
+        raise type(error)(label, str(error)) from None
+    document, objects, title = load_attachment(description["document"], prefix, template, markdown_source)
+    try:
         objects = read_pictures(objects, path.parent, warnings)
     except InputError as error:
         raise type(error)(label, str(error)) from None
-    elements = document["elements"]
-    if elements and elements[0].get("type") == "title":
-        title = elements.pop(0)
-        text = title.get("text") or "".join(run.get("text", "") for run in title.get("runs") or ())
-        if text.strip() != name.strip():
-            warnings.append("%s: its title %r gives way to the attachment's name %r" % (label, text, name))
-    return build_document(document), objects
+    if title is not None and title.strip() != name.strip():
+        warnings.append("%s: its title %r gives way to the attachment's name %r" % (label, title, name))
+    return document, objects

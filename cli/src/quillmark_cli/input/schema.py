@@ -19,7 +19,7 @@ from pathlib import Path
 from quillmark_cli.errors import InputError
 from quillmark_cli.input.characters import unwritable_strings
 from quillmark_cli.input.dates import NoSuchDate, read_date
-from quillmark_cli.input.json_parsing import refused_numbers
+from quillmark_cli.input.json_parsing import Refused
 from quillmark_cli.running.signals import deferred
 
 SCHEMA_PATH = Path(__file__).with_name("schema.json")
@@ -112,6 +112,16 @@ def load_schema_validators():
     with deferred():
         for definition in (None, "template", "official"):
             _compiled_validator(definition)
+
+
+def refused_numbers(value, path=()):
+    """(path, message) for each Refused value, in document order."""
+    if isinstance(value, Refused):
+        yield path, "expected a JSON number, got " + value.message
+        return
+    items = value.items() if isinstance(value, dict) else enumerate(value) if isinstance(value, list) else ()
+    for key, item in items:
+        yield from refused_numbers(item, path + (key,))
 
 
 def _place(path):

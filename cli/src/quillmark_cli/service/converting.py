@@ -104,7 +104,7 @@ def convert_body(body, markdown_format, draft=None, max_elements=None, uploads=N
 
 def recognised_markdown(body, draft):
     """(the Markdown a draft body became, warnings); raises Rejected."""
-    from quillmark_cli.conversion import source_markdown
+    from quillmark_cli.input.describing import source_markdown
 
     try:
         text, lines = source_markdown(Source(None, body, True, NAME, reads_files=False, draft=draft))

@@ -12,13 +12,11 @@ from tolvek.doc.generator.core.enums import StyleNames
 from quillmark_cli.errors import InputError
 from quillmark_cli.input.characters import first_unwritable, strings, unwritable_message
 from quillmark_cli.input.dates import FORMS, NoSuchDate, read_date
-from quillmark_cli.input.json_parsing import parse_json
-from quillmark_cli.input.loading import official_template_data
 from quillmark_cli.input.markdown.parser import front_matter_only
 from quillmark_cli.input.markdown.yaml_reading import ImpossibleDate, YAMLError, load_yaml
 from quillmark_cli.input.reading import read_file
 from quillmark_cli.input.schema import validate
-from quillmark_cli.input.style_checks import check_style_kinds
+from quillmark_cli.input.templates import checked_template_file, official_template_data
 
 # Which template style each kind of block uses, overridable by `styles:` in
 # the front matter.
@@ -260,8 +258,6 @@ class Settings:
         if not path.is_absolute():
             path = self.base / path
         try:
-            self.template = parse_json(read_file(path))
-            validate(self.template, "template")
-            check_style_kinds(self.template["styles"], "styles")
+            self.template = checked_template_file(read_file(path))
         except InputError as error:
             raise type(error)(where, "%s: %s" % (template, error)) from None
