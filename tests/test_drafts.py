@@ -104,6 +104,9 @@ class TestTypedWordDraft:
         assert "（此件公开发布）" in found
         assert any(text.startswith("附件：1.检查表") for text in found)
         assert "taken for the signature" in warnings
+        # A warning about the Markdown the draft became names a line only
+        # where it has one.
+        assert "notice.docx: the last " in warnings and "Markdown line  " not in warnings
 
     def test_nothing_is_lost_and_the_package_is_valid(self, result):
         package, _ = result

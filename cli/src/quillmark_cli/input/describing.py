@@ -9,6 +9,7 @@ draft (text, a Word package, an old format) is read and recognised
 follows, whatever the kind, is one validation (`validation`) and one
 loading (`loading`)."""
 
+import re
 from pathlib import Path
 
 
@@ -63,8 +64,9 @@ def _described(source, template):
         return described_text(source.read(), source.name, base, source.markdown_format, given)
     text, warnings = source_markdown(source)
     description, more = described_text(text.encode("utf-8"), source.name, base, True, given)
-    # The converter's lines are the Markdown's, which --print-markdown shows.
-    prefix = source.name + ":"
-    more = [line.replace(prefix, "%s: Markdown line " % source.name, 1) if line.startswith(prefix) else line
+    # The converter's line numbers are the Markdown's, which --print-markdown
+    # shows; its warnings without a line stay as they are.
+    numbered = re.compile(re.escape(source.name) + r":(?=\d)")
+    more = [numbered.sub(lambda _: "%s: Markdown line " % source.name, line, count=1) if numbered.match(line) else line
             for line in more]
     return description, warnings + more
