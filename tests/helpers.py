@@ -1,6 +1,7 @@
 """Builders for model objects and readers for generated packages, shared by the tests."""
 
 import io
+import os
 import time
 import zipfile
 from contextlib import contextmanager
@@ -35,15 +36,23 @@ class FaithfulQuillmark(Quillmark):
 
 @contextmanager
 def frozen_clock(when=(2026, 12, 9, 8, 30, 0)):
-    """zipfile's clock stopped, so that two packages differ only where their
-    contents do (writestr stamps each member with the time it is written)."""
+    """zipfile's clock stopped, and the conversion's time (the package's
+    created and modified properties) fixed with it, so that two packages
+    differ only where their contents do: writestr stamps each member with
+    the time it is written, and two conversions may fall in two seconds."""
     stamp = time.mktime(when + (0, 0, -1))
     clock = SimpleNamespace(time=lambda: stamp, localtime=time.localtime)
     saved, zipfile.time = zipfile.time, clock
+    saved_epoch = os.environ.get("SOURCE_DATE_EPOCH")
+    os.environ["SOURCE_DATE_EPOCH"] = str(int(stamp))
     try:
         yield
     finally:
         zipfile.time = saved
+        if saved_epoch is None:
+            del os.environ["SOURCE_DATE_EPOCH"]
+        else:
+            os.environ["SOURCE_DATE_EPOCH"] = saved_epoch
 
 
 def w(tag):
