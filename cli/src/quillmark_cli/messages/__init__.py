@@ -1,14 +1,15 @@
 """Messages in the reader's language: gettext catalogues, one per domain
-(`quillmark` for the messages of the command and the HTTP API, `editor`
-for the words of the web page), written as .po files beside this module (zh_CN/DOMAIN.po) and
+(`quillmark` for the messages of the command and the HTTP API, `check`
+for the report of `quillmark check`, `editor` for the words of the web
+page), written as .po files beside this module (zh_CN/DOMAIN.po) and
 compiled when first used with Babel, so that a translation is edited in one
 place and the wheel carries the source it is made from. English is the
 language the messages are written in: it needs no catalogue.
 
 The language is chosen from an HTTP Accept-Language header or the locale's
 environment (LANG, LC_ALL, LC_MESSAGES), as a browser or a shell asks.
-Babel comes with the server's extra: without it (the command alone, on
-Python 3.8 say) every message stays in English."""
+Babel is a dependency of the command on every Python; should it be
+missing all the same, every message stays in English."""
 
 import gettext
 import io
