@@ -38,9 +38,18 @@ RULES = {
     "mark-face": _rule("7.2.4", "mark's face and colour", "centred, red 小标宋"),
     "mark-position": _rule("7.2.4, 10", "mark's position",
                            "top 35 mm under the block's top (order 20; letter 30 from the page top) ± 1 mm"),
+    "copy-marks": _rule("7.2.1-7.2.3", "copy number, secrecy, urgency: place",
+                        "flush left, the copy number on the block's first line, secrecy and urgency under it, one a "
+                        "line, in that order; the period in Arabic numerals"),
+    "joint-mark": _rule("7.2.4", "joint mark's arrangement",
+                        "names one under another, 文件 to their right centred on them; centred, within the block (± "
+                        "1.5 mm)"),
     "number": _rule("7.2.5", "document number", "centred; year in 〔〕, no 第, no leading zeros"),
     "red-line": _rule("7.2.7", "red line", "4 mm under the number (± 0.6), 156 mm wide"),
     "title": _rule("7.3.1", "title", "2号小标宋 (22 pt), centred"),
+    "title-lines": _rule("7.3.1", "title's lines",
+                         "centred, a trapezoid or a diamond; no line under 3 characters, none starting with closing "
+                         "or ending with opening punctuation, no word of Latin letters or numerals broken"),
     "addressees": _rule("7.3.2", "addressees", "flush left, full-width colon"),
     "headings": _rule("7.3.3", "headings' faces", "一、黑体, （一）楷体, 1. and （1）仿宋, 3号"),
     "body-indent": _rule("7.3.3", "paragraph indents", "first line 2 characters in, other lines flush left"),
@@ -48,6 +57,12 @@ RULES = {
     "signature": _rule("7.3.5", "signature and date",
                        "sealed: date 4 characters from the right, signature centred over it; unsealed: 2, the date "
                        "2 characters right of the signature"),
+    "seal": _rule("7.3.5.1", "seal",
+                  "centred on the signature and date, pressing both, which sit below its centre; its top within one "
+                  "line of the text above, not over it"),
+    "signature-stamp": _rule("7.3.5.3, 10.2", "signature stamp",
+                             "stamp and date 4 characters from the right, the signer's title 2 characters left of "
+                             "the stamp and centred on it, the date one empty line under the stamp"),
     "date-form": _rule("7.3.5.4", "date's form", "Arabic numerals, full year, no leading zeros"),
     "note": _rule("7.3.6", "note", "in parentheses, 2 characters in"),
     "attachment-heading": _rule("7.3.7", "attachment's heading", "附件N in 3号黑体, flush left"),
@@ -61,6 +76,10 @@ RULES = {
                               "4号宋体 \"— 1 —\"; odd pages right, even pages left, 1 character in"),
     "page-number-position": _rule("7.5", "page numbers' sides", "1 character in: right on odd pages, left on even"),
     "page-number-dash": _rule("7.5", "page number's dash", "7 mm under the block's bottom edge (± 0.5)"),
+    "landscape-numbers": _rule("8", "landscape pages' numbers",
+                               "where the other pages have them: along the page's left edge (the sheet's foot), the "
+                               "dash 7 mm beyond the block, 1 character in: at the lower end on odd pages, the upper "
+                               "end on even"),
     "letter-lines": _rule("10.1", "letter's red lines",
                           "4 mm under the mark and 20 mm above the page's bottom, 170 mm wide"),
     "letter-first-page": _rule("10.1", "letter's first page", "no page number"),
@@ -115,6 +134,33 @@ MEASURED = {
     "face-size": "{face} {size} pt",
     "centre": "{offset} mm off the block's centre",
     "text-face-size": "{text} in {face} {size} pt",
+    "copy-marks": (
+        "{text}: {left} characters off the block's left edge, the first {top} mm under the block's top; in order, "
+        "one a line: {ordered}"),
+    "single-authority": "one authority",
+    "joint-mark": (
+        "{count} names, one under another: {stacked}; {word} {offset} mm off their middle; {width} mm wide, {centre} "
+        "mm off the block's centre"),
+    "one-line": "on one line",
+    "title-lines": "{count} lines of {lengths} characters, up to {offset} mm off the centre; broken: {broken}",
+    "no-seal": "no seal printed",
+    "seal-alone": "no text above the seal on page {page}",
+    "seal": (
+        "top {gap} mm under the text above; signature and date {below} mm below its centre; {offset} characters off "
+        "the date's centre; lower edge {cover} mm under the date"),
+    "no-signer-title": "date {right} characters from the right; no signer's title over it",
+    "no-stamp": "no stamp printed; {title} over the date, {right} characters from the right",
+    "stamp": (
+        "stamp {stamp} characters from the right, the title {before} characters left of it, {centred} lines off its "
+        "middle; date {under} lines under it, {right} characters from the right"),
+    "no-landscape": "no landscape page",
+    "landscape-unnumbered": "page {page} (landscape) has no page number",
+    "landscape-across": (
+        "page {page} (landscape): the number across the page at {left} mm from the left, {top} mm from the top (the "
+        "sheet's side)"),
+    "landscape-along": (
+        "page {page} (landscape): the number along the left edge, its middle {edge} mm from it, its end {off} "
+        "characters off"),
 }
 
 # the report's own words
