@@ -30,21 +30,25 @@ official:
 现将有关事项通知如下。
 """
 
-STAMPED_ORDER = """---
-styles:
-  quote: 落款
+# The example order signed with a stamp's picture rather than room for a hand stamp.
+STAMPED_ORDER = (EXAMPLES / "order.md").read_text(encoding="utf-8").replace(
+    "  signer_title: 市长\n", "  signer_title: 市长\n  seal: signature\n  seal_image: seal.png\n")
+
+
+LETTER_MARKS = """---
 official:
-  format: order
-  authority: 某市人民政府
-  order_number: 第12号
-  signer_title: 市长
-  seal: signature
-  seal_image: seal.png
+  format: letter
+  copy_number: "000012"
+  secrecy: 秘密★6个月
+  urgency: 加急
+  authority: 某市应急管理局
+  number: 某应急函〔2026〕22号
+  addressees: 某市财政局
 ---
 
-《某市安全生产监督管理办法》已经市人民政府常务会议通过，现予公布，自2027年1月1日起施行。
+# 关于商请支持检查工作的函
 
-> 2026年12月8日
+现就有关事项函商如下。
 """
 
 
@@ -55,7 +59,7 @@ def _wide_table(columns=14):
             "请按下表报送检查情况。\n\n" + head + rows + "\n请于月底前报送。\n")
 
 
-WRITTEN = {"marks": MARKS, "stamped-order": STAMPED_ORDER, "wide-table": _wide_table()}
+WRITTEN = {"marks": MARKS, "letter-marks": LETTER_MARKS, "stamped-order": STAMPED_ORDER, "wide-table": _wide_table()}
 FROM_EXAMPLES = ["joint-notice", "sealed-notice", "letter", "order"]
 
 
@@ -117,6 +121,7 @@ class TestEachRuleHolds:
     @pytest.mark.parametrize("name, rule, measured", [
         ("marks", "copy-marks", "000001 / 机密★1年 / 特急: 0.0 characters off the block's left edge"),
         ("letter", "copy-marks", "特急: 0.0 characters off"),
+        ("letter-marks", "copy-marks", "000012 / 秘密★6个月 / 加急: 0.0 characters off"),  # the number beside the first
         ("joint-notice", "joint-mark", "2 names, one under another: yes; 文件 0.0 mm off their middle"),
         ("marks", "title-lines", "2 lines of 17.8 / 17.8 characters"),
         ("sealed-notice", "seal", "top "),
@@ -217,8 +222,9 @@ class TestLandscapePages:
         assert rules["landscape-numbers"]["status"] == "pass", rules["landscape-numbers"]["measured"]
 
     @pytest.mark.parametrize("content, measured", [
-        (_along(2, 28.0, 150.0), r"page 2 \(landscape\): the number along the left edge, its middle 2\d\.\d mm from it, "
-                                 r"its end 2\d\.\d characters off"),  # at the lower end, as on an odd page
+        # At the lower end, as on an odd page:
+        (_along(2, 28.0, 150.0), r"page 2 \(landscape\): the number along the left edge, its middle 2\d\.\d mm "
+                                 r"from it, its end 2\d\.\d characters off"),
         (_along(2, 40.0, 32.9), r"page 2 \(landscape\): the number along the left edge, its middle (39|40)\.\d"),
         (_across(2, 40.0, 196.0, 210), r"page 2 \(landscape\): the number across the page"),  # at the page's foot
         ("", r"page 2 \(landscape\) has no page number"),

@@ -11,10 +11,12 @@ import re
 
 from quillmark_cli.check import figures as f
 from quillmark_cli.check import patterns
+from quillmark_cli.check.rules.title_lines import title_lines
 
 LEFT_TOLERANCE = 0.25  # of a character
 LINE_TOLERANCE = 1.5  # mm between consecutive marks and one line pitch
 FIRST_LINE_REACH = 0.5  # of a line: the copy number's glyphs start within the block's first line
+REACH = 4  # lines from the block's top they may stand on where no title shows where the masthead ends
 CHINESE_PERIOD = re.compile(r"★\s*[〇零○一二三四五六七八九十]")  # 保密期限 in Chinese numerals
 
 
@@ -35,8 +37,11 @@ def _kind(text):
 def _place(subject):
     page = subject.rendered.pages[0]
     mark = subject.pages.mark
-    above = mark.top if mark is not None and subject.kind != "letter" else (
-        subject.pages.number.bottom + 1 if subject.pages.number is not None else f.TOP + 3 * f.LINE_PITCH)
+    if mark is not None and subject.kind != "letter":
+        above = mark.top
+    else:  # a letter's stand under its mark, the number beside the first; a document without a mark's at the top
+        title = title_lines(subject)
+        above = title[0].top if title else f.TOP + REACH * f.LINE_PITCH
     found = [(line, _kind(line.text)) for line in page.lines if line.top < above and _kind(line.text) is not None]
     if not found:
         return subject.judge.absent("copy-marks")
