@@ -89,6 +89,8 @@ HOURGLASS = "<w:t>关于进一步加强全市危险化学品企业</w:t><w:br/><
 DOCTORED = {
     # name: (the document broken, the change, the rule it breaks, its clause)
     "urgency-over-secrecy": ("marks", _swap("机密★1年", "特急"), "copy-marks", "7.2.1-7.2.3"),
+    "five-digit-copy-number": ("marks", lambda name, xml: xml.replace(">000001<", ">00001<"), "copy-marks",
+                               "7.2.1-7.2.3"),
     "title-hourglass": ("marks", lambda name, xml: xml.replace(TITLE, HOURGLASS), "title-lines", "7.3.1"),
     "word-at-the-top": ("joint-notice", lambda name, xml: xml.replace(
         '<w:spacing w:before="450" w:after="0" w:line="900"', '<w:spacing w:before="0" w:after="0" w:line="900"'),

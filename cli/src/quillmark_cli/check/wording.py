@@ -39,8 +39,8 @@ RULES = {
     "mark-position": _rule("7.2.4, 10", "mark's position",
                            "top 35 mm under the block's top (order 20; letter 30 from the page top) ± 1 mm"),
     "copy-marks": _rule("7.2.1-7.2.3", "copy number, secrecy, urgency: place",
-                        "flush left, the copy number on the block's first line, secrecy and urgency under it, one a "
-                        "line, in that order; the period in Arabic numerals"),
+                        "flush left, the copy number (6 digits) on the block's first line, secrecy and urgency under "
+                        "it, one a line, in that order; the period in Arabic numerals"),
     "joint-mark": _rule("7.2.4", "joint mark's arrangement",
                         "names one under another, 文件 to their right centred on them; centred, within the block (± "
                         "1.5 mm)"),

@@ -15,8 +15,10 @@ from quillmark_cli.check.rules.title_lines import title_lines
 
 LEFT_TOLERANCE = 0.25  # of a character
 LINE_TOLERANCE = 1.5  # mm between consecutive marks and one line pitch
+COPY_DIGITS = 6  # 7.2.1: 一般用6位3号阿拉伯数字
 FIRST_LINE_REACH = 0.5  # of a line: the copy number's glyphs start within the block's first line
 REACH = 4  # lines from the block's top they may stand on where no title shows where the masthead ends
+DIGITS = re.compile(r"\s*\d{1,9}\s*")  # a copy number, of six digits or not
 CHINESE_PERIOD = re.compile(r"★\s*[〇零○一二三四五六七八九十]")  # 保密期限 in Chinese numerals
 
 
@@ -25,7 +27,7 @@ def rules(subject):
 
 
 def _kind(text):
-    if patterns.COPY_NUMBER.fullmatch(text):
+    if DIGITS.fullmatch(text):
         return 0
     if patterns.SECRECY.match(text):
         return 1
@@ -39,7 +41,7 @@ def _place(subject):
     mark = subject.pages.mark
     if mark is not None and subject.kind != "letter":
         above = mark.top
-    else:  # a letter's stand under its mark, the number beside the first; a document without a mark's at the top
+    else:  # a letter has them under its mark (the number beside the first), a document without a mark at the top
         title = title_lines(subject)
         above = title[0].top if title else f.TOP + REACH * f.LINE_PITCH
     found = [(line, _kind(line.text)) for line in page.lines if line.top < above and _kind(line.text) is not None]
@@ -54,6 +56,7 @@ def _place(subject):
     first = tops[0] - f.TOP
     on_first_line = subject.kind == "letter" or kinds[0] != 0 or -0.5 <= first < FIRST_LINE_REACH * f.LINE_PITCH
     arabic = not any(CHINESE_PERIOD.search(line.text) for line, _ in found)
-    ok = ordered and flush and one_a_line and on_first_line and arabic
+    six = all(len(line.text.strip()) == COPY_DIGITS for line, kind in found if kind == 0)
+    ok = ordered and flush and one_a_line and on_first_line and arabic and six
     return subject.page("copy-marks", ok, "copy-marks", text=" / ".join(line.text for line, _ in found),
                         left=max(lefts, key=abs), top=first, ordered=ordered and one_a_line)
