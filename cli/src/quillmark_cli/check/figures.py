@@ -57,3 +57,8 @@ DATE_AFTER_SIGNATURE = 2  # 7.3.5.2: the date's first character 2 right of the s
 PAGE_NUMBER_IN = 1  # 7.5: characters (4号) from the block's side
 RECORD_IN = 1  # 7.4.2, 7.4.3: characters (4号) from the block's sides
 BODY_INDENT = 2  # 7.3.3: characters
+
+SIZE_2_CHAR = points_to_mm(SIZE_2)  # one character of the title, 7.76 mm
+TITLE_SHORTEST_LINE = 3  # characters: a title's line of one or two is not 长短适宜 (7.3.1)
+SIGNATURE_STAMP_RIGHT = 4  # 7.3.5.3: the stamp and the date 右空四字
+TITLE_BEFORE_STAMP = 2  # 7.3.5.3: the signer's title 2 characters left of the stamp

@@ -75,6 +75,8 @@ class PageRoles:
         edge or two characters in, not in the masthead or record block."""
         below = self.number.bottom if self.number is not None else 0
         for page in self.rendered.pages:
+            if page.landscape:
+                continue
             for line in page.lines:
                 if page.number == 1 and line.top <= below or line.top > figures.BLOCK_BOTTOM:
                     continue

@@ -61,6 +61,12 @@ class Page:
     height: float
     lines: List[Line]
 
+    @property
+    def landscape(self):
+        """Set on its side (a wide table's page): its text block is the
+        portrait one lying down, and its lines are not the body's."""
+        return self.width > self.height
+
 
 def _run(command):
     try:

@@ -1,6 +1,7 @@
 """Messages in the reader's language: gettext catalogues, one per domain
-(`quillmark` for the messages of the command and the HTTP API, `editor`
-for the words of the web page), written as .po files beside this module (zh_CN/DOMAIN.po) and
+(`quillmark` for the messages of the command and the HTTP API, `check`
+for the report of `quillmark check`, `editor` for the words of the web
+page), written as .po files beside this module (zh_CN/DOMAIN.po) and
 compiled when first used with Babel, so that a translation is edited in one
 place and the wheel carries the source it is made from. English is the
 language the messages are written in: it needs no catalogue.

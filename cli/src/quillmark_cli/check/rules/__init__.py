@@ -31,10 +31,12 @@ class Subject:
 
 
 def run_rules(subject):
-    from quillmark_cli.check.rules import (attachments, body, formats, masthead, page, page_numbers, record_block,
-                                           signature)
+    from quillmark_cli.check.rules import (attachments, body, copy_marks, formats, joint_mark, landscape, masthead,
+                                           page, page_numbers, record_block, seal, signature, signature_stamp,
+                                           title_lines)
 
     results = []
-    for group in (page, masthead, body, attachments, signature, record_block, page_numbers, formats):
+    for group in (page, masthead, copy_marks, joint_mark, body, title_lines, attachments, signature, seal,
+                  signature_stamp, record_block, page_numbers, landscape, formats):
         results.extend(group.rules(subject))
     return results

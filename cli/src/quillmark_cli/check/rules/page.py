@@ -60,6 +60,8 @@ def _line_pitch(subject):
     where two lines follow each other one line apart."""
     gaps = []
     for page in subject.rendered.pages:
+        if page.landscape:
+            continue
         tops = sorted(line.top for line in page.lines if f.TOP - 2 < line.top < f.BLOCK_BOTTOM and line.bottom -
                       line.top < 8)
         gaps += [b - a for a, b in zip(tops, tops[1:]) if 6 < b - a < 14]
