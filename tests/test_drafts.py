@@ -235,7 +235,10 @@ def _declared_size(data, size):
 OLE = b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + bytes(504)
 
 
-@pytest.mark.parametrize("name, data, message", [
+# Named by the file alone: the packages made here carry the time they were
+# made, and pytest-xdist's workers, which collect them apart, must find the
+# same tests.
+BAD_DRAFTS = [
     ("empty.docx", b"", "empty (0 bytes): there is no draft to read"),
     ("old.docx", OLE + b"WordDocument", "an old Word document (.doc) named as a Word package"),
     ("locked.docx", OLE + "EncryptedPackage".encode("utf-16-le"), "an encrypted (password-protected) Word document"),
@@ -244,7 +247,10 @@ OLE = b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + bytes(504)
     ("bomb.docx", _declared_size(typed_notice(), 3 << 30), "that would inflate to more than 256 MiB"),
     ("liar.docx", _declared_size(typed_notice(), 100), "a damaged Word package"),
     ("empty.txt", b"", "empty (0 bytes)"),
-])
+]
+
+
+@pytest.mark.parametrize("name, data, message", BAD_DRAFTS, ids=[name for name, _, _ in BAD_DRAFTS])
 def test_bad_drafts_get_one_line_and_the_batch_goes_on(tmp_path, name, data, message):
     (tmp_path / name).write_bytes(data)
     (tmp_path / "good.txt").write_text(NOTICE_TEXT, encoding="utf-8")
