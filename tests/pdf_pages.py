@@ -2,8 +2,10 @@
 with their boxes (poppler's pdftotext -bbox-layout) and the colours of the
 pixels (pdftoppm), in points from the top left corner of each page."""
 
+import statistics
 import subprocess
 import tempfile
+import unicodedata
 from dataclasses import dataclass
 from pathlib import Path
 from typing import List
@@ -74,6 +76,53 @@ def layout(pdf):
     """The pages' lines as (text, x, y) rounded to a tenth of a point: two
     renderings with the same layout give the same list."""
     return [[(line.text, round(line.x_min, 1), round(line.y_min, 1)) for line in page.lines] for page in pages(pdf)]
+
+
+def script_boundaries(pdf):
+    """Where Chinese characters meet Arabic numerals or Latin letters in
+    `pdf`'s printed lines, glyph by glyph (pdfium's boxes, each as wide as
+    its glyph's advance): (page number, the two characters, the room between
+    the first's advance and the second, the same room between two Chinese
+    characters of that line, in points). A space the text holds ends a
+    pair; one that pdfium supplies for a gap, or that takes no room (the
+    next glyph starts where it does), does not."""
+    import pypdfium2
+    import pypdfium2.raw as raw
+
+    found = []
+    document = pypdfium2.PdfDocument(str(pdf))
+    try:
+        for number in range(len(document)):
+            text = document[number].get_textpage()
+            glyphs = []
+            for index in range(text.count_chars()):
+                if raw.FPDFText_IsGenerated(text.raw, index) == 1:
+                    continue
+                left, bottom, right, top = text.get_charbox(index, loose=True)
+                glyphs.append((text.get_text_range(index, 1), left, right, (bottom + top) / 2))
+            glyphs = [glyph for glyph, after in zip(glyphs, glyphs[1:] + [None])
+                      if not glyph[0].isspace() or (after is not None and after[1] - glyph[1] >= 1)]
+            found += _boundaries_on(number + 1, glyphs)
+    finally:
+        document.close()
+    return found
+
+
+def _boundaries_on(number, glyphs):
+    def wide(c):
+        return unicodedata.east_asian_width(c) in "WF" and c.isalnum()
+
+    def narrow(c):
+        return c.isascii() and c.isalnum()
+
+    pairs = [(a, b) for a, b in zip(glyphs, glyphs[1:]) if abs(a[3] - b[3]) < 6 and b[1] >= a[1]]
+    found = []
+    for a, b in pairs:
+        if (wide(a[0]) and narrow(b[0])) or (narrow(a[0]) and wide(b[0])):
+            line = [y[1] - x[2] for x, y in pairs if wide(x[0]) and wide(y[0]) and abs(x[3] - a[3]) < 6]
+            if line:
+                found.append((number, a[0] + b[0], b[1] - a[2], statistics.median(line)))
+    return found
 
 
 class Pixels:
