@@ -78,14 +78,12 @@ def layout(pdf):
     return [[(line.text, round(line.x_min, 1), round(line.y_min, 1)) for line in page.lines] for page in pages(pdf)]
 
 
-def script_boundaries(pdf):
-    """Where Chinese characters meet Arabic numerals or Latin letters in
-    `pdf`'s printed lines, glyph by glyph (pdfium's boxes, each as wide as
-    its glyph's advance): (page number, the two characters, the room between
-    the first's advance and the second, the same room between two Chinese
-    characters of that line, in points). A space the text holds ends a
-    pair; one that pdfium supplies for a gap, or that takes no room (the
-    next glyph starts where it does), does not."""
+def glyphs(pdf):
+    """Each page's glyphs in the order of its text: (character, left, right,
+    middle height), pdfium's boxes, each as wide as the glyph's advance, in
+    points. A space pdfium supplies for a gap, or one that takes no room (the
+    next glyph starts where it does), is left out; one the text holds is
+    kept."""
     import pypdfium2
     import pypdfium2.raw as raw
 
@@ -94,17 +92,42 @@ def script_boundaries(pdf):
     try:
         for number in range(len(document)):
             text = document[number].get_textpage()
-            glyphs = []
+            page = []
             for index in range(text.count_chars()):
                 if raw.FPDFText_IsGenerated(text.raw, index) == 1:
                     continue
                 left, bottom, right, top = text.get_charbox(index, loose=True)
-                glyphs.append((text.get_text_range(index, 1), left, right, (bottom + top) / 2))
-            glyphs = [glyph for glyph, after in zip(glyphs, glyphs[1:] + [None])
-                      if not glyph[0].isspace() or (after is not None and after[1] - glyph[1] >= 1)]
-            found += _boundaries_on(number + 1, glyphs)
+                page.append((text.get_text_range(index, 1), left, right, (bottom + top) / 2))
+            found.append([glyph for glyph, after in zip(page, page[1:] + [None])
+                          if not glyph[0].isspace() or (after is not None and after[1] - glyph[1] >= 1)])
     finally:
         document.close()
+    return found
+
+
+def glyph_line(page, start):
+    """The glyphs of the printed line of `page` (glyphs' list) whose text
+    starts with `start`, or []."""
+    text = "".join(glyph[0] for glyph in page)
+    at = text.find(start)
+    if at < 0:
+        return []
+    line = [page[at]]
+    for glyph in page[at + 1:]:
+        if abs(glyph[3] - line[0][3]) > 6 or glyph[1] < line[-1][1]:
+            break
+        line.append(glyph)
+    return line
+
+
+def script_boundaries(pdf):
+    """Where Chinese characters meet Arabic numerals or Latin letters in
+    `pdf`'s printed lines, glyph by glyph: (page number, the two characters,
+    the room between the first's advance and the second, the same room
+    between two Chinese characters of that line, in points)."""
+    found = []
+    for number, page in enumerate(glyphs(pdf), 1):
+        found += _boundaries_on(number, page)
     return found
 
 

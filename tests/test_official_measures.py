@@ -3,8 +3,8 @@ measures the printed pages, to the standard's figures: the mark's top
 35 mm under the text block (an order's 20 mm), the red line 4 mm under the
 number, the page number's dashes 7 mm under the text block, no character
 past the text block's right edge, the first page's lines on the grid of
-every other page, and no space of the reader's own where Chinese text meets
-numerals or Latin letters; and the packages as Word and WPS read them: a font
+every other page, no space of the reader's own where Chinese text meets
+numerals or Latin letters, and no line spread before an e-mail address; and the packages as Word and WPS read them: a font
 table that gives every font a fall-back, no stale copy of the styles, and
 valid against the schema."""
 
@@ -15,8 +15,8 @@ import zipfile
 import pytest
 from lxml import etree
 
-from pdf_pages import MM, Pixels, convert_with_libreoffice, dark, dash_middle, ink_bottom, pages, red, \
-    script_boundaries
+from pdf_pages import MM, Pixels, convert_with_libreoffice, dark, dash_middle, glyph_line, glyphs, ink_bottom, \
+    pages, red, script_boundaries
 from schema import assert_schema_valid
 from test_cli import EXAMPLES, run
 from test_official import LEFT, TOP, needs_libreoffice
@@ -39,6 +39,7 @@ NAMES = sorted(path.stem for path in EXAMPLES.glob("*.md"))
 # do not take in the body's -0.25 pt spacing, and advances round).
 SCRIPT_ROOM = 1.0
 NOT_A_BOUNDARY = 8.0  # room wider than half an em: a table's column, a tab
+CONTACT = "联系人：王某某，电话：010-12345678，邮箱："
 
 
 @pytest.fixture(scope="module")
@@ -134,6 +135,31 @@ class TestNoSpaceBetweenChineseAndNumerals:
         pdf = convert_with_libreoffice(tmp_path / "spaced.docx", tmp_path, stand_ins=True)
         number = [found for found in script_boundaries(pdf) if found[0] == 1 and found[1] == "2号"]
         assert number and number[0][2] - number[0][3] == pytest.approx(0.2 * 16, abs=SCRIPT_ROOM)
+
+
+class TestALongAddress:
+    """examples/notice.md's contact line ends in an e-mail address, which
+    LibreOffice will not break: the line before it ends short rather than
+    spread, and the address is the address."""
+
+    @needs_libreoffice
+    def test_the_line_before_it_is_not_spread(self, examples):
+        lines = [glyph_line(page, CONTACT) for page in glyphs(examples / "pdf" / "notice.pdf")]
+        line = next(line for line in lines if line)
+        assert "".join(glyph[0] for glyph in line) == CONTACT  # the address on the next line, whole
+        rooms = [after[1] - glyph[2] for glyph, after in zip(line, line[1:])]
+        assert max(rooms) < SCRIPT_ROOM  # spread, it had 5.8 pt (2 mm)
+
+    def test_only_its_paragraph_flush_left_and_the_text_as_written(self, examples):
+        with zipfile.ZipFile(str(examples / "docx" / "notice.docx")) as package:
+            document = etree.fromstring(package.read("word/document.xml"))
+        paragraphs = {"".join(p.itertext()): p for p in document.iter(W + "p")}
+        contact = paragraphs[CONTACT + "safety@example.gov.cn。"]
+        assert contact.find("%spPr/%sjc" % (W, W)).get(W + "val") == "left"
+        assert not any("\u200b" in text for text in paragraphs)
+        flush_left = [text for text, p in paragraphs.items() if p.find("%spPr/%sjc" % (W, W)) is not None
+                      and p.find("%spPr/%sjc" % (W, W)).get(W + "val") == "left" and text.startswith("各单位")]
+        assert flush_left == []
 
 
 def _red_mark(line):
