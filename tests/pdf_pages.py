@@ -2,8 +2,10 @@
 with their boxes (poppler's pdftotext -bbox-layout) and the colours of the
 pixels (pdftoppm), in points from the top left corner of each page."""
 
+import statistics
 import subprocess
 import tempfile
+import unicodedata
 from dataclasses import dataclass
 from pathlib import Path
 from typing import List
@@ -74,6 +76,76 @@ def layout(pdf):
     """The pages' lines as (text, x, y) rounded to a tenth of a point: two
     renderings with the same layout give the same list."""
     return [[(line.text, round(line.x_min, 1), round(line.y_min, 1)) for line in page.lines] for page in pages(pdf)]
+
+
+def glyphs(pdf):
+    """Each page's glyphs in the order of its text: (character, left, right,
+    middle height), pdfium's boxes, each as wide as the glyph's advance, in
+    points. A space pdfium supplies for a gap, or one that takes no room (the
+    next glyph starts where it does), is left out; one the text holds is
+    kept."""
+    import pypdfium2
+    import pypdfium2.raw as raw
+
+    found = []
+    document = pypdfium2.PdfDocument(str(pdf))
+    try:
+        for number in range(len(document)):
+            text = document[number].get_textpage()
+            page = []
+            for index in range(text.count_chars()):
+                if raw.FPDFText_IsGenerated(text.raw, index) == 1:
+                    continue
+                left, bottom, right, top = text.get_charbox(index, loose=True)
+                page.append((text.get_text_range(index, 1), left, right, (bottom + top) / 2))
+            found.append([glyph for glyph, after in zip(page, page[1:] + [None])
+                          if not glyph[0].isspace() or (after is not None and after[1] - glyph[1] >= 1)])
+    finally:
+        document.close()
+    return found
+
+
+def glyph_line(page, start):
+    """The glyphs of the printed line of `page` (glyphs' list) whose text
+    starts with `start`, or []."""
+    text = "".join(glyph[0] for glyph in page)
+    at = text.find(start)
+    if at < 0:
+        return []
+    line = [page[at]]
+    for glyph in page[at + 1:]:
+        if abs(glyph[3] - line[0][3]) > 6 or glyph[1] < line[-1][1]:
+            break
+        line.append(glyph)
+    return line
+
+
+def script_boundaries(pdf):
+    """Where Chinese characters meet Arabic numerals or Latin letters in
+    `pdf`'s printed lines, glyph by glyph: (page number, the two characters,
+    the room between the first's advance and the second, the same room
+    between two Chinese characters of that line, in points)."""
+    found = []
+    for number, page in enumerate(glyphs(pdf), 1):
+        found += _boundaries_on(number, page)
+    return found
+
+
+def _boundaries_on(number, glyphs):
+    def wide(c):
+        return unicodedata.east_asian_width(c) in "WF" and c.isalnum()
+
+    def narrow(c):
+        return c.isascii() and c.isalnum()
+
+    pairs = [(a, b) for a, b in zip(glyphs, glyphs[1:]) if abs(a[3] - b[3]) < 6 and b[1] >= a[1]]
+    found = []
+    for a, b in pairs:
+        if (wide(a[0]) and narrow(b[0])) or (narrow(a[0]) and wide(b[0])):
+            line = [y[1] - x[2] for x, y in pairs if wide(x[0]) and wide(y[0]) and abs(x[3] - a[3]) < 6]
+            if line:
+                found.append((number, a[0] + b[0], b[1] - a[2], statistics.median(line)))
+    return found
 
 
 class Pixels:

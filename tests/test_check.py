@@ -61,7 +61,10 @@ class TestTheExamples:
         assert not failed, [rules[rule]["measured"] for rule in failed]
         assert not report["rendered_here"] and not any(result["rendered"] for result in rules.values())
         measured = {rule for rule, result in rules.items() if result["status"] != "absent"}
-        assert {"page-size", "margins", "line-pitch", "page-number-position"} <= measured
+        assert {"page-size", "margins", "page-number-position"} <= measured
+        # An order's text now takes two lines (no reader's space by its numerals): one distance between
+        # lines, and the rule measures the pitch from two or more.
+        assert name in ("order.md", "order.json") or "line-pitch" in measured
         assert name == "checklist.md" or {"mark-position", "mark-face"} <= measured
 
     @pytest.mark.parametrize("name", OFFICIAL)

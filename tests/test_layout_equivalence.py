@@ -31,6 +31,7 @@ from quillmark_cli.conversion import Source, describe
 from quillmark_cli.errors import InputError
 from quillmark_cli.input.loading import load_description
 from quillmark_cli.official.layout import DoesNotFit, NotAPackage, lay_out
+from quillmark_cli.official.long_runs import LONG_RUN as LONG_RUN_LENGTH
 
 EXAMPLES = Path(__file__).resolve().parent.parent / "examples"
 OFFICIAL_TEMPLATE = json.loads((EXAMPLES / "official-template.json").read_text(encoding="utf-8"))
@@ -53,6 +54,7 @@ def members(data):
 
 
 W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
+LONG_RUN = re.compile(r"[!-~]{%d,}" % LONG_RUN_LENGTH)
 
 
 def without_signature_spacing(document):
@@ -94,6 +96,8 @@ def without_preview_and_properties(parts):
 #   Chinese and numerals, Latin runs breaking anywhere) and punctuation
 #   compressed in the settings;
 # - links black and plain;
+# - a justified paragraph holding a long run of Latin letters or numerals
+#   with no space flush left (w:jc "left");
 # - vertical figures: the mark by its ink, the number and the body on the
 #   grid, the red line's distance, the footer's distance, the title's lines
 #   off the grid (w:spacing, w:pBdr's w:space, w:snapToGrid, w:pgMar's
@@ -116,6 +120,10 @@ def without_what_was_learnt(parts, expected_fonts=None):
         if name not in parts:
             continue
         root = etree.fromstring(parts[name], etree.XMLParser(remove_blank_text=True))
+        for paragraph in root.iter(W + "p"):
+            if LONG_RUN.search("".join(t.text or "" for t in paragraph.iter(W + "t"))):
+                for found in paragraph.findall("%spPr/%sjc[@%sval='left']" % (W, W, W)):
+                    found.getparent().remove(found)
         for element in list(root.iter()):
             if not isinstance(element.tag, str):
                 continue

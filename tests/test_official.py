@@ -163,11 +163,12 @@ class TestTheRenderedNotice:
         lines = {line.text: line for line in last.lines}
         signature, date = lines["市应急管理局"], lines["2026年12月8日"]
         character = (156 * MM) / 28
-        # The date is the longer: 3 characters of 15.75 pt, 7 numerals of 7.75 pt and the space readers put
-        # between numerals and Chinese text, 5 × 3.6 pt. It ends two characters in, and the signature
-        # (6 characters) 2 + 2 characters and the difference in, so that the date starts two characters to its
-        # right. (The starts depend on the faces a reader stands in; test_official_text compares them.)
-        date_width = 3 * 15.75 + 7 * 7.75 + 5 * 3.6
+        # The date is the longer: 3 characters of 15.75 pt and 7 numerals of 7.75 pt, with no space between
+        # numerals and Chinese text (the package switches it off and the rendering honours that). It ends two
+        # characters in, and the signature (6 characters) 2 + 2 characters and the difference in, so that the
+        # date starts two characters to its right. (The starts depend on the faces a reader stands in;
+        # test_official_text compares them.)
+        date_width = 3 * 15.75 + 7 * 7.75
         assert date.x_max == pytest.approx(210 * MM - RIGHT - 2 * character, abs=3)
         assert signature.x_max == pytest.approx(210 * MM - RIGHT - 4 * character - date_width + 6 * 15.75, abs=3)
         copies, printed_by, printed_on = (lines[text] for text in (

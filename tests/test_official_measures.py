@@ -2,8 +2,9 @@
 measures the printed pages, to the standard's figures: the mark's top
 35 mm under the text block (an order's 20 mm), the red line 4 mm under the
 number, the page number's dashes 7 mm under the text block, no character
-past the text block's right edge, and the first page's lines on the grid
-of every other page; and the packages as Word and WPS read them: a font
+past the text block's right edge, the first page's lines on the grid of
+every other page, no space of the reader's own where Chinese text meets
+numerals or Latin letters, and no line spread before an e-mail address; and the packages as Word and WPS read them: a font
 table that gives every font a fall-back, no stale copy of the styles, and
 valid against the schema."""
 
@@ -14,7 +15,8 @@ import zipfile
 import pytest
 from lxml import etree
 
-from pdf_pages import MM, Pixels, dark, dash_middle, ink_bottom, pages, red
+from pdf_pages import MM, Pixels, convert_with_libreoffice, dark, dash_middle, glyph_line, glyphs, ink_bottom, \
+    pages, red, script_boundaries
 from schema import assert_schema_valid
 from test_cli import EXAMPLES, run
 from test_official import LEFT, TOP, needs_libreoffice
@@ -31,6 +33,13 @@ BODY_LINE_HEIGHT = 7.35 * MM  # a 3号 line's box, as poppler gives it
 MARK_TOPS = {"notice": 35, "sealed-notice": 35, "joint-notice": 35, "minutes": 35, "order": 20}
 WITH_RED_LINE = ("notice", "sealed-notice", "joint-notice", "minutes")
 NAMES = sorted(path.stem for path in EXAMPLES.glob("*.md"))
+# Where Chinese text meets numerals: LibreOffice's own space is a fifth of an
+# em (3.2 pt in a 3号 line); the room left there may exceed the room between
+# two Chinese characters of the line by no more than this (Latin glyphs
+# do not take in the body's -0.25 pt spacing, and advances round).
+SCRIPT_ROOM = 1.0
+NOT_A_BOUNDARY = 8.0  # room wider than half an em: a table's column, a tab
+CONTACT = "联系人：王某某，电话：010-12345678，邮箱："
 
 
 @pytest.fixture(scope="module")
@@ -95,6 +104,62 @@ class TestThePrintedPages:
         assert lines
         for line in lines:
             assert _offset(line) == pytest.approx(reference, abs=0.5 * MM), line.text
+
+
+@needs_libreoffice
+class TestNoSpaceBetweenChineseAndNumerals:
+    @pytest.mark.parametrize("name", NAMES)
+    def test_numerals_stand_at_their_advance(self, examples, name):
+        boundaries = [found for found in script_boundaries(examples / "pdf" / (name + ".pdf"))
+                      if found[2] < NOT_A_BOUNDARY]
+        assert boundaries or name != "notice", "no Chinese text by a numeral measured"
+        wide = [(page, pair, round(room - normal, 2)) for page, pair, room, normal in boundaries
+                if room - normal > SCRIPT_ROOM]
+        assert wide == []
+
+    def test_the_number_prints_as_written(self, rendered):
+        number = [line for line in rendered["notice"][0].lines if "〔2026〕" in line.text]
+        assert [(line.text, line.words) for line in number] == [("某应急〔2026〕12号", 1)]
+
+    def test_only_a_package_that_switches_it_off(self, examples, tmp_path):
+        """The rendering reads the styles' defaults as Word does: without
+        w:autoSpaceDE/DN 0 there, LibreOffice keeps its fifth of an em."""
+        with zipfile.ZipFile(str(examples / "docx" / "notice.docx")) as package:
+            parts = {name: package.read(name) for name in package.namelist()}
+        styles = parts["word/styles.xml"]
+        assert b'<w:autoSpaceDE w:val="0"/><w:autoSpaceDN w:val="0"/>' in styles
+        parts["word/styles.xml"] = styles.replace(b'<w:autoSpaceDE w:val="0"/><w:autoSpaceDN w:val="0"/>', b"")
+        with zipfile.ZipFile(str(tmp_path / "spaced.docx"), "w") as package:
+            for name, data in parts.items():
+                package.writestr(name, data)
+        pdf = convert_with_libreoffice(tmp_path / "spaced.docx", tmp_path, stand_ins=True)
+        number = [found for found in script_boundaries(pdf) if found[0] == 1 and found[1] == "2号"]
+        assert number and number[0][2] - number[0][3] == pytest.approx(0.2 * 16, abs=SCRIPT_ROOM)
+
+
+class TestALongAddress:
+    """examples/notice.md's contact line ends in an e-mail address, which
+    LibreOffice will not break: the line before it ends short rather than
+    spread, and the address is the address."""
+
+    @needs_libreoffice
+    def test_the_line_before_it_is_not_spread(self, examples):
+        lines = [glyph_line(page, CONTACT) for page in glyphs(examples / "pdf" / "notice.pdf")]
+        line = next(line for line in lines if line)
+        assert "".join(glyph[0] for glyph in line) == CONTACT  # the address on the next line, whole
+        rooms = [after[1] - glyph[2] for glyph, after in zip(line, line[1:])]
+        assert max(rooms) < SCRIPT_ROOM  # spread, it had 5.8 pt (2 mm)
+
+    def test_only_its_paragraph_flush_left_and_the_text_as_written(self, examples):
+        with zipfile.ZipFile(str(examples / "docx" / "notice.docx")) as package:
+            document = etree.fromstring(package.read("word/document.xml"))
+        paragraphs = {"".join(p.itertext()): p for p in document.iter(W + "p")}
+        contact = paragraphs[CONTACT + "safety@example.gov.cn。"]
+        assert contact.find("%spPr/%sjc" % (W, W)).get(W + "val") == "left"
+        assert not any("\u200b" in text for text in paragraphs)
+        flush_left = [text for text, p in paragraphs.items() if p.find("%spPr/%sjc" % (W, W)) is not None
+                      and p.find("%spPr/%sjc" % (W, W)).get(W + "val") == "left" and text.startswith("各单位")]
+        assert flush_left == []
 
 
 def _red_mark(line):

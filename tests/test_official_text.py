@@ -205,7 +205,7 @@ class TestWhatAPageCannotHold:
 
     @pytest.mark.parametrize("official, message", [
         ({"copies_to": ["第%d区县人民政府" % n for n in range(90)]},
-         "official.copies_to: the record block would take 32 lines, and a page holds 21 beside a line of the body"),
+         "official.copies_to: the record block would take 30 lines, and a page holds 21 beside a line of the body"),
         ({"authority": "某" * 21}, "official.authority: a mark of 21 characters does not fit one line in 22 pt"),
     ])
     def test_refused_with_its_place(self, tmp_path, official, message):

@@ -472,7 +472,7 @@ class TestRealRendering:
         tiny = tmp_path / "tiny"
         tiny.mkdir()
         source, = titled(tmp_path, "甲")
-        script = "mount -t tmpfs -o size=300k tmpfs %s && exec \"$@\"" % tiny
+        script = "mount -t tmpfs -o size=100k tmpfs %s && exec \"$@\"" % tiny  # less than a profile takes
         try:
             done = subprocess.run(["unshare", "-m", "sh", "-c", script, "sh", sys.executable, "-m", "quillmark_cli",
                                    str(source), "-o", str(tmp_path / "甲.pdf")], cwd=str(tmp_path),

@@ -4,6 +4,7 @@ are refused at once, a client that leaves mid-body is the client's
 departure (499) and no server error, and none of it floods the log. On
 loopback, with a few dozen connections and timeouts of a second or two."""
 
+import http.client
 import socket
 import time
 
@@ -44,6 +45,24 @@ def no_trouble_logged(server):
     logged = server.output()
     assert "Traceback" not in logged and " 500 " not in logged, logged
     return logged
+
+
+def test_an_idle_connection_outlives_a_clients_pool():
+    """A connection left idle for longer than httpx keeps one in its pool
+    is still served: the client, not the server, ends an idle connection,
+    so that no request goes on one the server is closing that moment."""
+    with Server("--renderers", "0") as server:
+        connection = http.client.HTTPConnection("127.0.0.1", server.port, timeout=30)
+        try:
+            for _ in range(2):
+                connection.request("GET", "/api/health")
+                response = connection.getresponse()
+                assert response.status == 200 and not response.will_close
+                response.read()
+                time.sleep(httpx.Limits().keepalive_expiry + 1)
+        finally:
+            connection.close()
+        no_trouble_logged(server)
 
 
 def test_half_sent_headers_are_cut_after_the_header_timeout():

@@ -69,11 +69,12 @@ def test_fifty_clients_posting_notices_for_docx_get_no_failure():
     failed = [answer for answer in answers if answer != 200]
     print("%d .docx requests in %.1f s from %d clients: %.0f a second, %d failed, %d sent again (%s)"
           % (len(answers), took, CLIENTS, len(answers) / took, len(failed), len(retried), retried))
-    # Every request answered 200. A connection closed unanswered under load
-    # (a few in a thousand on a busy 2-core machine, the server logging
-    # nothing; seen before tables and the server's guards came too) is sent
-    # again, and stays rare.
-    assert answers and failed == [] and len(retried) <= max(1, len(answers) // 100)
+    # Every request answered 200 on the connection it was sent on. (A
+    # connection closed unanswered, once in several hundred requests, came
+    # from the server closing an idle connection the moment the client's
+    # pool reused it; the server now keeps idle connections longer than
+    # clients do. Such a request is still sent again, to tell it apart.)
+    assert answers and failed == [] and retried == []
 
 
 def _offices(server):

@@ -25,6 +25,7 @@ from quillmark_cli.official.heading_text import number_headings_as_text
 from quillmark_cli.official.headings import LIST, number_headings
 from quillmark_cli.official.latin_font import use_latin_font
 from quillmark_cli.official.links import plain_links
+from quillmark_cli.official.long_runs import align_long_runs
 from quillmark_cli.official.note import place_note
 from quillmark_cli.official.objects import place_objects
 from quillmark_cli.official.page_numbers import add_page_numbers
@@ -141,6 +142,8 @@ def lay_out(package, page=None, official=None, styles=None, seal_image=None, att
     add_record_block(body, geometry, official, moved, lines=kind != "letter")
     set_properties(parts, body, official, (roles["title"].identifier,) if "title" in roles else ())
     plain_links(body)
+    if page is not None and table is not None:
+        align_long_runs(body, table)
     if page is not None and page.latin_font:
         use_latin_font(body, page.latin_font)
     parts.remove_part(parts.related(STYLES_WITH_EFFECTS))

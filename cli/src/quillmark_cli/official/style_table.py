@@ -1,7 +1,7 @@
 """What the layout needs to know of the package's paragraph styles: each
 style's identifier by its name, and the font size and the spacing of its
-lines, resolved through the styles it is based on and the document's
-defaults, as a reader resolves them."""
+lines and its justification, resolved through the styles it is based on
+and the document's defaults, as a reader resolves them."""
 
 from dataclasses import dataclass
 from typing import Optional
@@ -22,10 +22,12 @@ class StyleFacts:
 
 class StyleTable:
     def __init__(self, styles):
-        self._by_name, self._by_id = {}, {}
+        self._by_name, self._by_id, self._default = {}, {}, None
         for style in styles.iterchildren(qn("w:style")):
             if style.get(qn("w:type")) != "paragraph":
                 continue
+            if style.get(qn("w:default")) in ("1", "true", "on") and self._default is None:
+                self._default = style.get(qn("w:styleId"))
             name = style.find(qn("w:name"))
             identifier = style.get(qn("w:styleId"))
             self._by_id.setdefault(identifier, style)
@@ -44,6 +46,21 @@ class StyleTable:
         it: Word's own styles have other names inside the package, "heading
         1" for "Heading 1"), or None."""
         return self._facts.get(BabelFish.ui2internal(name))
+
+    def justification(self, paragraph):
+        """How `paragraph` (a w:p) is justified (w:jc's value: "both",
+        "center"...; "left" when nothing says), its own or its style's."""
+        for element in self._paragraphs_chain(paragraph):
+            found = element.find(qn("w:pPr") + "/" + qn("w:jc")) if element.tag != qn("w:docDefaults") else \
+                element.find("%s/%s/%s" % (qn("w:pPrDefault"), qn("w:pPr"), qn("w:jc")))
+            if found is not None:
+                return found.get(qn("w:val"))
+        return "left"
+
+    def _paragraphs_chain(self, paragraph):
+        yield paragraph
+        style = paragraph.find(qn("w:pPr") + "/" + qn("w:pStyle"))
+        yield from self._chain(style.get(qn("w:val")) if style is not None else self._default)
 
     def _own(self, element, path):
         """The value at `path` ("rPr/sz", or "pPr/spacing@after") in a

@@ -4,7 +4,8 @@ of its first byte (of the connection's opening, for the first request),
 and a worker keeps no more than `max_connections` open, well below its
 descriptor limit, so that a crowd of slow or idle clients neither holds the
 server nor starves it of descriptors (where asyncio would log a traceback
-for every accept that failed). A connection refused or cut is one log line,
+for every accept that failed). An idle connection is kept longer than
+clients keep one (KEEP_ALIVE_SECONDS). A connection refused or cut is one log line,
 and a burst of them one line a second."""
 
 import logging
@@ -26,6 +27,13 @@ MOST_CONNECTIONS = 1000
 # backlog, also the listening queue's length): the bound leaves room for
 # two such rounds, those accepted and those being closed.
 BACKLOG = 128
+# How long a connection may idle between requests before the server closes
+# it: longer than clients keep an idle connection in their pools (httpx 5 s,
+# aiohttp 15 s), so that the client ends it first. With the same time on
+# both sides (uvicorn's default was httpx's 5 s), a client could send its
+# next request on a connection the server was closing that moment: the
+# request went unanswered (the connection closed or reset, nothing logged).
+KEEP_ALIVE_SECONDS = 30
 _REFUSED = (b"HTTP/1.1 503 Service Unavailable\r\ncontent-type: application/json\r\nconnection: close\r\n"
             b"retry-after: 1\r\ncontent-length: %d\r\n\r\n%s")
 _BUSY = b'{"error": "busy", "message": "too many open connections"}'

@@ -3,7 +3,8 @@ and its workers. SIGTERM, SIGINT and SIGHUP (the terminal closed) each stop
 taking connections, let the requests in flight finish and end every
 LibreOffice; the process then ends as that signal ends it (143, 130, 129),
 with one worker or several. Connections go through the guarded protocol
-(header timeout, a bound on open connections)."""
+(header timeout, a bound on open connections) and are kept idle longer
+than clients keep them."""
 
 import contextlib
 import inspect
@@ -15,7 +16,7 @@ import threading
 import uvicorn
 from uvicorn.supervisors.multiprocess import Multiprocess
 
-from quillmark_cli.service.connections import BACKLOG
+from quillmark_cli.service.connections import BACKLOG, KEEP_ALIVE_SECONDS
 from quillmark_cli.service.parent_watch import PARENT_KEY
 from quillmark_cli.service.settings import ENVIRONMENT_KEY
 
@@ -75,7 +76,7 @@ def serve(app, settings, workers, **options):
     settings go into the environment, where the protocol (and the workers)
     read them."""
     os.environ[ENVIRONMENT_KEY] = settings.to_environment()
-    options = dict(options, backlog=BACKLOG)
+    options = dict(options, backlog=BACKLOG, timeout_keep_alive=KEEP_ALIVE_SECONDS)
     if workers <= 1:
         server = _Server(uvicorn.Config(app, http=PROTOCOL, **options))
         server.run()

@@ -12,12 +12,19 @@ before LibreOffice first starts on it with what the rendering asks:
   LibreOffice skips what it does on a new version's first start: its
   graphics tests, which took three of the four and a half seconds every
   start took here. The version is read from the installation's own
-  registry, beside the program; where it cannot be, the tests run.
+  registry, beside the program; where it cannot be, the tests run;
+- the macro that reads for LibreOffice the package's switch for the
+  spacing between Chinese text and numerals (`script_spacing`), bound to
+  the event of a document's loading; the profile marked as installed, or
+  LibreOffice's first start replaces the profile's macro libraries with its
+  own (and then fails on the binding: it aborts).
 """
 
 import os
 import re
 from xml.sax.saxutils import quoteattr, escape
+
+from quillmark_cli.output.pdf import script_spacing
 
 PDF_A_2B = 2  # LibreOffice's SelectPdfVersion for PDF/A-2b
 PDF_DEFAULT = 0  # its default version (1.6 in LibreOffice 7)
@@ -29,6 +36,8 @@ _TAIL = "</oor:items>\n"
 _PDF_EXPORT = "/org.openoffice.Office.Common/Filter/PDF/Export"
 _SUBSTITUTION = "/org.openoffice.Office.Common/Font/Substitution"
 _PRODUCT = "/org.openoffice.Setup/Product"
+_OFFICE = "/org.openoffice.Setup/Office"
+_EVENTS = "/org.openoffice.Office.Events/ApplicationEvents/Bindings"
 _VERSION = re.compile(rb'<prop oor:name="ooSetupVersion"[^>]*>\s*<value>(\d+\.\d+)</value>')
 
 
@@ -68,6 +77,10 @@ def settings(substitutions, pdf_a, version=None):
     family that stands in for it; `version` is LibreOffice's."""
     items = [_item(_PDF_EXPORT, "UseTaggedPDF", True),
              _item(_PDF_EXPORT, "SelectPdfVersion", PDF_A_2B if pdf_a else PDF_DEFAULT)]
+    items.append(_item(_OFFICE, "ooSetupInstCompleted", True))
+    items.append('<item oor:path=%s><node oor:name=%s oor:op="replace"><prop oor:name="BindingURL" oor:op="fuse">'
+                 '<value>%s</value></prop></node></item>\n' % (quoteattr(_EVENTS), quoteattr(script_spacing.EVENT),
+                                                              escape(script_spacing.BINDING)))
     if version is not None:
         items.append(_item(_PRODUCT, "ooSetupLastVersion", version))
     if substitutions:
@@ -81,3 +94,4 @@ def make_profile(directory, substitutions, pdf_a, version=None):
     user = directory / "user"
     user.mkdir(parents=True)
     (user / "registrymodifications.xcu").write_text(settings(substitutions, pdf_a, version), encoding="utf-8")
+    script_spacing.write_library(user)
