@@ -98,6 +98,8 @@ def without_preview_and_properties(parts):
 # - links black and plain;
 # - a justified paragraph holding a long run of Latin letters or numerals
 #   with no space flush left (w:jc "left");
+# - the closing kept with the text's last lines (w:keepNext on the
+#   paragraphs from the text's last one to the date);
 # - vertical figures: the mark by its ink, the number and the body on the
 #   grid, the red line's distance, the footer's distance, the title's lines
 #   off the grid (w:spacing, w:pBdr's w:space, w:snapToGrid, w:pgMar's
@@ -121,6 +123,9 @@ def without_what_was_learnt(parts, expected_fonts=None):
             continue
         root = etree.fromstring(parts[name], etree.XMLParser(remove_blank_text=True))
         for paragraph in root.iter(W + "p"):
+            if name == "word/document.xml":
+                for found in paragraph.findall("%spPr/%skeepNext" % (W, W)):
+                    found.getparent().remove(found)
             if LONG_RUN.search("".join(t.text or "" for t in paragraph.iter(W + "t"))):
                 for found in paragraph.findall("%spPr/%sjc[@%sval='left']" % (W, W, W)):
                     found.getparent().remove(found)
