@@ -116,6 +116,9 @@ def test_pdfs_while_libreoffice_is_killed_mid_render():
             await asyncio.gather(_clients(server.url, "/api/pdf", 4, SECONDS, record), killer(server))
 
         asyncio.run(run())
+        # However long the last restart took on a busy machine, requests
+        # made once it is over get their PDFs.
+        asyncio.run(_clients(server.url, "/api/pdf", 2, 3, record))
         offices = _offices(server)
         assert server.stop() in (0, -signal.SIGTERM)  # and nothing below the server is left
         assert not any(alive(pid) for pid in offices)
