@@ -15,6 +15,8 @@ from schema import assert_schema_valid
 from test_cli import EXAMPLES, run
 from test_official import needs_libreoffice
 
+from quillmark_cli.output.pdf.faults import RenderError
+
 
 
 def _text_only(notice):
@@ -110,21 +112,13 @@ class TestOnTheRenderedPages:
         assert members(work / "even.docx") == members(work / "plain.docx")
 
 
-def test_the_rounds_of_rendering(monkeypatch):
-    """As laid out; still odd once moved, after a blank page; an even count
-    or a failure ends the rounds, and packages that need no count are
-    rendered once."""
-    import quillmark_cli.output.pdf.pagination as pagination
-    from quillmark_cli.output.delivery import Rendering
-    from quillmark_cli.output.pdf.faults import RenderError
-
-    counts = {b"odd": 3, b"odd+": 4, b"odd+b": 4, b"spill": 5, b"spill+": 5, b"spill+b": 6, b"even": 2,
-              b"other": 1}
-    rendered = []
-
+def batch_rendering(counts, rendered, stand_ins=()):
+    """A stand-in for LibreOffice's batch: each package's PDF has the pages
+    `counts` gives it (b"bad" fails to render), and each batch's packages
+    are noted in `rendered`."""
     class Batch:
         def __init__(self, packages, *_):
-            self.packages, self.stand_ins = packages, [("宋体", "Noto Serif CJK SC")]
+            self.packages, self.stand_ins = packages, list(stand_ins)
 
         def __enter__(self):
             return self
@@ -137,7 +131,20 @@ def test_the_rounds_of_rendering(monkeypatch):
             for package in self.packages:
                 yield RenderError("hung") if package == b"bad" else b"/Type /Page " * counts[package]
 
-    monkeypatch.setattr(pagination, "Batch", Batch)
+    return Batch
+
+
+def test_the_rounds_of_rendering(monkeypatch):
+    """As laid out; still odd once moved, after a blank page; an even count
+    or a failure ends the rounds, and packages that need no count are
+    rendered once."""
+    import quillmark_cli.output.pdf.pagination as pagination
+    from quillmark_cli.output.delivery import Rendering
+
+    counts = {b"odd": 3, b"odd+": 4, b"odd+b": 4, b"spill": 5, b"spill+": 5, b"spill+b": 6, b"even": 2,
+              b"other": 1}
+    rendered = []
+    monkeypatch.setattr(pagination, "Batch", batch_rendering(counts, rendered, [("宋体", "Noto Serif CJK SC")]))
     monkeypatch.setattr(pagination, "on_even_page", lambda package, blank: package + (b"+b" if blank else b"+"))
     monkeypatch.setattr(pagination, "_block_alone", lambda pdf, package: False)  # no block spilled here
     packages, results, stand_ins = pagination.render_on_even_pages(
@@ -159,23 +166,7 @@ def test_a_record_block_alone_on_its_page_is_closed_up_where_that_saves_the_page
     counts = {b"saves": 3, b"saves~": 2, b"no": 3, b"no~": 3, b"no+": 4, b"last": 2, b"last~": 1, b"even": 2,
               b"one": 1, b"one+": 2}
     rendered = []
-
-    class Batch:
-        def __init__(self, packages, *_):
-            self.packages, self.stand_ins = packages, []
-
-        def __enter__(self):
-            return self
-
-        def __exit__(self, *_):
-            pass
-
-        def results(self):
-            rendered.append(list(self.packages))
-            for package in self.packages:
-                yield b"/Type /Page " * counts[package]
-
-    monkeypatch.setattr(pagination, "Batch", Batch)
+    monkeypatch.setattr(pagination, "Batch", batch_rendering(counts, rendered))
     monkeypatch.setattr(pagination, "on_even_page", lambda package, blank: package + (b"+b" if blank else b"+"))
     monkeypatch.setattr(pagination, "tightened", lambda package: package + b"~")
     monkeypatch.setattr(pagination, "_block_alone", lambda pdf, package: True)
