@@ -16,7 +16,7 @@ import zlib
 import pytest
 from PIL import Image
 
-from pdf_pages import MM, Pixels, convert_with_libreoffice, pages
+from pdf_pages import MM, Pixels, convert_with_libreoffice, dark, pages
 from schema import assert_schema_valid
 from test_cli import EXAMPLES, run
 from test_pdf_rendering import needs_libreoffice
@@ -151,6 +151,11 @@ def wide_pdf(wide):
     return pages(convert_with_libreoffice(docx, work, stand_ins=True))
 
 
+@pytest.fixture(scope="module")
+def wide_pdf_path(wide, wide_pdf):
+    return wide[2] / "wide.md.pdf"
+
+
 # Enough text before the wide table to put it on page 3.
 BEFORE_ODD = "".join("第%d项：各区县要按照统一部署，认真组织开展安全生产检查，对发现的问题隐患逐项登记，明确整改责任和时限，确保整改到位。\n\n" % i
                      for i in range(1, 9))
@@ -166,6 +171,20 @@ def wide_on_odd(tmp_path_factory):
 def landscape_number(page):
     """The page number's line on a landscape page."""
     return next(line for line in page.lines if re.fullmatch("—\\d+—", line.text))
+
+
+def turned_dash_middle(pixels, number):
+    """The middle across the page (points from its left edge) of a turned
+    number's dashes: the columns of the most dark pixels in its line,
+    which the two dashes, running down the page, give."""
+    counts = {}
+    for y in range(int(number.y_min / pixels.point), int(number.y_max / pixels.point) + 1):
+        for x in range(int(number.x_min / pixels.point) - 2, int(number.x_max / pixels.point) + 2):
+            if dark(*pixels.rgb(x, y)):
+                counts[x] = counts.get(x, 0) + 1
+    most = max(counts.values())
+    dashes = [x for x, count in counts.items() if count >= 0.8 * most]
+    return (min(dashes) + max(dashes) + 1) / 2 * pixels.point
 
 
 @needs_libreoffice
@@ -241,6 +260,10 @@ class TestTheLandscapePageNumber:
         assert number.y_max - number.y_min > 2 * (number.x_max - number.x_min)  # turned: runs down the edge
         assert abs((number.x_min + number.x_max) / 2 - 28 * MM) < 1 * MM
         assert abs(number.y_min - (28 * MM + CHARACTER_4)) < CHARACTER_4 / 4
+
+    def test_its_dashes_7_mm_beyond_the_text_block(self, wide_pdf, wide_pdf_path):
+        pixels = Pixels(wide_pdf_path, 2, wide_pdf_path.parent / "pixels", resolution=600)
+        assert abs(turned_dash_middle(pixels, landscape_number(wide_pdf[1])) - (35 - 7) * MM) < 0.5 * MM
 
     def test_on_an_odd_page_at_the_lower_end(self, wide_on_odd):
         _, found = wide_on_odd

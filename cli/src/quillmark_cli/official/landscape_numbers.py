@@ -22,10 +22,16 @@ from lxml import etree
 
 from quillmark_cli.official.container import Member
 from quillmark_cli.official.drawing import vml_text_box
-from quillmark_cli.official.page_numbers import LINE, footer_tree, line_top_below_text_block, number_paragraph
+from quillmark_cli.official.figures import twips
+from quillmark_cli.official.page_numbers import LINE, PAGE_NUMBER_GAP_MM, footer_tree, number_paragraph
 from quillmark_cli.official.parts import FOOTER, FOOTER_CONTENT_TYPE
 from quillmark_cli.official.wordml import child, insert_in_order, qn, serialize
 
+# How far into a turned line (from its top, the side its glyphs' tops
+# face) the 一字线's middle stands, in lines: a turned line sets its
+# glyphs lower than a line across does (0.54 there; see page_numbers), as
+# measured on LibreOffice's page.
+TURNED_DASH_FROM_LINE_TOP = 0.675
 # The numbers' text boxes' z-order (VML z-index), above the main
 # document's drawings (the seal, a letter's shapes), which count from 1.
 FIRST_ID = 0x4000
@@ -60,6 +66,6 @@ def _number_box(section, side, number):
     size, margins = child(section, "pgSz"), child(section, "pgMar")
     left, top, bottom = (int(margins.get(qn("w:" + edge))) for edge in ("left", "top", "bottom"))
     length = int(size.get(qn("w:h"))) - top - bottom
-    across = left - line_top_below_text_block() - LINE
+    across = left - twips(PAGE_NUMBER_GAP_MM) + int(round(TURNED_DASH_FROM_LINE_TOP * LINE)) - LINE
     paragraph = etree.tostring(number_paragraph(side), encoding="unicode")
     return vml_text_box(number, LINE, length, across, top, [paragraph], direction="vert")
