@@ -238,10 +238,10 @@ class TestLandscapePages:
         assert re.match(measured, rules["landscape-numbers"]["measured"]), rules["landscape-numbers"]["measured"]
 
     @needs_libreoffice
-    def test_our_wide_table_s_page_keeps_its_number_at_its_foot_and_is_flagged(self, documents):
-        # The layout puts a landscape page's number in its footer (docs/official.md), which on the turned sheet
-        # is the sheet's side: flagged, and the body's rules leave the landscape page out.
+    def test_our_wide_table_s_page_has_its_number_at_the_sheet_s_foot(self, documents):
+        # The layout puts a landscape page's number along its left edge (docs/official.md), the turned sheet's
+        # foot: it holds, and the body's rules leave the landscape page out.
         rules, _ = results(documents / "wide-table.pdf", documents)
-        assert rules["landscape-numbers"]["status"] == "fail"
-        assert rules["landscape-numbers"]["measured"].startswith("page 2 (landscape): the number across the page")
+        assert rules["landscape-numbers"]["status"] == "pass", rules["landscape-numbers"]["measured"]
+        assert rules["landscape-numbers"]["measured"].startswith("page 2 (landscape): the number along the left edge")
         assert rules["line-pitch"]["status"] != "fail" and rules["line-width"]["status"] == "pass"

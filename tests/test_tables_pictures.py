@@ -16,7 +16,7 @@ import zlib
 import pytest
 from PIL import Image
 
-from pdf_pages import MM, Pixels, convert_with_libreoffice, pages
+from pdf_pages import MM, Pixels, convert_with_libreoffice, dark, pages
 from schema import assert_schema_valid
 from test_cli import EXAMPLES, run
 from test_pdf_rendering import needs_libreoffice
@@ -151,6 +151,42 @@ def wide_pdf(wide):
     return pages(convert_with_libreoffice(docx, work, stand_ins=True))
 
 
+@pytest.fixture(scope="module")
+def wide_pdf_path(wide, wide_pdf):
+    return wide[2] / "wide.md.pdf"
+
+
+# Enough text before the wide table to put it on page 3.
+BEFORE_ODD = "".join("第%d项：各区县要按照统一部署，认真组织开展安全生产检查，对发现的问题隐患逐项登记，明确整改责任和时限，确保整改到位。\n\n" % i
+                     for i in range(1, 9))
+
+
+@pytest.fixture(scope="module")
+def wide_on_odd(tmp_path_factory):
+    work = tmp_path_factory.mktemp("wide-odd")
+    data = converted(work, "odd.md", FRONT + BEFORE_ODD + "请按下表报送。\n\n" + wide_table() + "\n\n以上数据截至十月底。" + END)
+    return data, pages(convert_with_libreoffice(work / "odd.md.docx", work, stand_ins=True))
+
+
+def landscape_number(page):
+    """The page number's line on a landscape page."""
+    return next(line for line in page.lines if re.fullmatch("—\\d+—", line.text))
+
+
+def turned_dash_middle(pixels, number):
+    """The middle across the page (points from its left edge) of a turned
+    number's dashes: the columns of the most dark pixels in its line,
+    which the two dashes, running down the page, give."""
+    counts = {}
+    for y in range(int(number.y_min / pixels.point), int(number.y_max / pixels.point) + 1):
+        for x in range(int(number.x_min / pixels.point) - 2, int(number.x_max / pixels.point) + 2):
+            if dark(*pixels.rgb(x, y)):
+                counts[x] = counts.get(x, 0) + 1
+    most = max(counts.values())
+    dashes = [x for x, count in counts.items() if count >= 0.8 * most]
+    return (min(dashes) + max(dashes) + 1) / 2 * pixels.point
+
+
 @needs_libreoffice
 class TestThePage:
     def test_the_outer_lines_at_the_text_block_s_edges(self, long_pdf):
@@ -202,8 +238,65 @@ class TestThePage:
         assert portrait[:3] == [True, False, True]
         turned = wide_pdf[1]
         assert any(line.text.startswith("区县") for line in turned.lines)
-        assert any(line.text == "—2—" for line in turned.lines)  # numbered as the other pages
+        assert landscape_number(turned).text == "—2—"  # numbered on from the other pages
         assert wide_pdf[2].lines[0].text.startswith("以上数据")
+
+
+CHARACTER_4 = 14  # points: a 4号 character, the number's
+
+
+@needs_libreoffice
+class TestTheLandscapePageNumber:
+    """Turned back to portrait as bound (the table's head at the sheet's
+    left), the landscape page's left edge is the sheet's foot: the number
+    runs down that edge where a portrait page's number stands, its dashes
+    7 mm beyond the text block (35 mm from the edge on a portrait page,
+    so 28 mm from it), one character in from the block's end: the sheet's
+    right (the page's lower end) on odd pages, its left (the upper end) on
+    even ones."""
+
+    def test_on_an_even_page_at_the_upper_end_of_the_left_edge(self, wide_pdf):
+        number = landscape_number(wide_pdf[1])
+        assert number.y_max - number.y_min > 2 * (number.x_max - number.x_min)  # turned: runs down the edge
+        assert abs((number.x_min + number.x_max) / 2 - 28 * MM) < 1 * MM
+        assert abs(number.y_min - (28 * MM + CHARACTER_4)) < CHARACTER_4 / 4
+
+    def test_its_dashes_7_mm_beyond_the_text_block(self, wide_pdf, wide_pdf_path):
+        pixels = Pixels(wide_pdf_path, 2, wide_pdf_path.parent / "pixels", resolution=600)
+        assert abs(turned_dash_middle(pixels, landscape_number(wide_pdf[1])) - (35 - 7) * MM) < 0.5 * MM
+
+    def test_on_an_odd_page_at_the_lower_end(self, wide_on_odd):
+        _, found = wide_on_odd
+        turned = [number for number, page in enumerate(found, 1) if page.width > page.height]
+        assert turned == [3]
+        number = landscape_number(found[2])
+        assert number.text == "—3—"
+        assert abs((number.x_min + number.x_max) / 2 - 28 * MM) < 1 * MM
+        assert abs(number.y_max - ((210 - 26) * MM - CHARACTER_4)) < CHARACTER_4 / 4
+
+    def test_the_portrait_pages_keep_their_numbers_under_the_text_block(self, wide_on_odd):
+        _, found = wide_on_odd
+        for number, page in enumerate(found, 1):
+            if page.width < page.height and number > 1:
+                line = next(line for line in page.lines if line.text == "—%d—" % number)
+                assert line.y_min > (297 - 35) * MM and line.x_max - line.x_min > line.y_max - line.y_min
+
+    def test_the_package_gives_the_landscape_section_footers_of_its_own(self, wide_on_odd):
+        data, _ = wide_on_odd
+        assert_schema_valid(data, laid_out=True)
+        with zipfile.ZipFile(io.BytesIO(data)) as package:
+            body = package.read("word/document.xml").decode("utf-8")
+            sections = re.findall(r"<w:sectPr.*?</w:sectPr>", body)
+            footers = [set(re.findall(r'w:footerReference w:type="(\w+)" r:id="(\w+)"', section)) for section in sections]
+            turned = [i for i, section in enumerate(sections) if 'w:orient="landscape"' in section]
+            assert turned == [1] and footers[0] == footers[2] and not footers[1] & footers[0]
+            relations = package.read("word/_rels/document.xml.rels").decode("utf-8")
+            for kind, identifier in footers[1]:
+                target = re.search(r'Id="%s"[^>]*Target="([^"]+)"|Target="([^"]+)"[^>]*Id="%s"' % (identifier, identifier),
+                                   relations)
+                footer = package.read("word/" + (target.group(1) or target.group(2))).decode("utf-8")
+                # A vertical text box placed from the page's edges, with the PAGE field in it.
+                assert "layout-flow:vertical" in footer and " PAGE " in footer and "relative:page" in footer
 
 
 def chunk(name, data):

@@ -60,6 +60,11 @@ def floating_picture(identifier, number, name, width, height, left, top, horizon
                            '<a:graphicFrameLocks xmlns:a="%s" noChangeAspect="1"/>' % A_NS))
 
 
+# A VML text box's text direction: across, or turned a quarter clockwise
+# and read top-down.
+_DIRECTIONS = {"horz": "", "vert": "layout-flow:vertical"}
+
+
 def floating_shape(number, name, width, height, left, top, fill=None, paragraphs=None, horizontal="page",
                    vertical="page"):
     """The run holding a rectangle `width` by `height` twips, placed from
@@ -81,16 +86,32 @@ def floating_shape(number, name, width, height, left, top, fill=None, paragraphs
     # Readers that predate these shapes (Word 2007, older WPS and AbiWord)
     # take the VML rectangle of the fallback: the same place, size, fill
     # and text.
-    vml = ('<w:pict><v:rect xmlns:v="%s" style="position:absolute;margin-left:%gpt;margin-top:%gpt;width:%gpt;'
-           'height:%gpt;z-index:%d;mso-position-horizontal-relative:%s;mso-position-vertical-relative:%s" '
-           'stroked="f" %s>%s</v:rect></w:pict>' % (
-               VML_NS, left / 20, top / 20, width / 20, height / 20, number, horizontal, vertical,
-               'fillcolor="#%s"' % fill if fill else 'filled="f"',
-               '<v:textbox inset="0,0,0,0"><w:txbxContent>%s</w:txbxContent></v:textbox>' % "".join(paragraphs)
-               if text else ""))
+    vml = _vml(number, width, height, left, top, fill, paragraphs, horizontal, vertical, "horz")
     return element('<w:r><mc:AlternateContent xmlns:mc="%s"><mc:Choice Requires="wps" xmlns:wps="%s">%s'
                    '</mc:Choice><mc:Fallback>%s</mc:Fallback></mc:AlternateContent></w:r>' % (
                        MC_NS, WPS_NS, drawing[len("<w:r>"):-len("</w:r>")], vml))
+
+
+def vml_text_box(number, width, height, left, top, paragraphs, direction="horz"):
+    """The run holding only the VML text box of floating_shape (placed from
+    the page's edges; `direction` "horz" or "vert"): in a footer, LibreOffice (7.4) puts a DrawingML text
+    box's text at the page's corner, whatever its place; every reader
+    places VML's where it says (Word's own numbers in the page's margin are
+    VML text boxes in a header)."""
+    return element("<w:r>%s</w:r>" % _vml(number, width, height, left, top, None, paragraphs, "page", "page",
+                                          direction))
+
+
+def _vml(number, width, height, left, top, fill, paragraphs, horizontal, vertical, direction):
+    text = paragraphs is not None
+    return ('<w:pict><v:rect xmlns:v="%s" style="position:absolute;margin-left:%gpt;margin-top:%gpt;width:%gpt;'
+            'height:%gpt;z-index:%d;mso-position-horizontal-relative:%s;mso-position-vertical-relative:%s" '
+            'stroked="f" %s>%s</v:rect></w:pict>' % (
+                VML_NS, left / 20, top / 20, width / 20, height / 20, number, horizontal, vertical,
+                'fillcolor="#%s"' % fill if fill else 'filled="f"',
+                '<v:textbox inset="0,0,0,0"%s><w:txbxContent>%s</w:txbxContent></v:textbox>' % (
+                    ' style="%s"' % _DIRECTIONS[direction] if _DIRECTIONS[direction] else "", "".join(paragraphs))
+                if text else ""))
 
 
 def _anchor(graphic, number, name, width, height, left, top, horizontal, vertical, locks):

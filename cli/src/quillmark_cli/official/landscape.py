@@ -3,8 +3,9 @@ own, the page turned (w:orient="landscape", width and height exchanged)
 and its margins turned with it, so that the text block is the portrait
 one lying on its side (225 mm by 156 mm on A4): the portrait page's left
 margin, at the binding edge, becomes the top, where the table's head is.
-The section's footers are the other pages' (page numbers go on, in the
-same place below the text block); the text goes on in portrait after it.
+The section has footers of its own, with the page numbers along the
+page's left edge, the sheet's foot (see landscape_numbers); the text goes
+on in portrait after it.
 
 A section ends with the paragraph that carries its w:sectPr: the text
 before the table ends the portrait section (or an empty paragraph does),
@@ -16,6 +17,7 @@ first page without a number).
 import copy
 
 from quillmark_cli.official.figures import points_to_twips, twips
+from quillmark_cli.official.landscape_numbers import number_landscape_pages
 from quillmark_cli.official.page_numbers import PAGE_NUMBER_GAP_MM, PAGE_NUMBER_SIZE
 from quillmark_cli.official.page_setup import HEADER_DISTANCE_MM
 from quillmark_cli.official.paragraphs import layout_paragraph
@@ -28,16 +30,20 @@ def landscape_width(geometry):
     return geometry.height
 
 
-def put_on_landscape_page(body, first, last, geometry):
+def put_on_landscape_page(parts, body, first, last, geometry, numbers):
     """Puts the body's children from `first` to `last`, a paragraph (lxml
-    elements, in order), on a landscape page of their own."""
+    elements, in order), on a landscape page of their own, numbered as
+    `numbers` says (the page's page_numbers: "standard", "center" or
+    None)."""
     section = body.find(qn("w:sectPr"))
     previous = first.getprevious()
     if previous is None or previous.tag != qn("w:p") or previous.find(".//" + qn("w:sectPr")) is not None:
         previous = element(layout_paragraph(geometry.line))
         first.addprevious(previous)
     insert_in_order(_properties(previous), copy.deepcopy(section))
-    insert_in_order(_properties(last), _turned(section))
+    turned = _turned(section)
+    number_landscape_pages(parts, turned, numbers)
+    insert_in_order(_properties(last), turned)
 
 
 def _properties(paragraph):

@@ -47,7 +47,8 @@ def place_objects(parts, body, geometry, objects, page):
             paragraph.addprevious(new)
         body.remove(paragraph)
         if item is not None and not isinstance(item, Picture) and turned:
-            put_on_landscape_page(body, made[0], made[-1], geometry)
+            put_on_landscape_page(parts, body, made[0], made[-1], geometry,
+                                  page.page_numbers if page is not None else None)
             landscape = True
     if landscape:
         keep_first_page_to_the_first_section(body)

@@ -17,7 +17,7 @@ from quillmark_cli.official.container import Member
 from quillmark_cli.official.figures import PAGE_NUMBER_FONT, SIZE_4, points_to_twips, twips
 from quillmark_cli.official.paragraphs import BASELINE
 from quillmark_cli.official.parts import FOOTER, FOOTER_CONTENT_TYPE
-from quillmark_cli.official.wordml import elements, insert_in_order, parse, qn, run, run_properties, serialize, w
+from quillmark_cli.official.wordml import element, elements, insert_in_order, parse, qn, run, run_properties, serialize, w
 
 PAGE_NUMBER_SIZE = SIZE_4
 PAGE_NUMBER_GAP_MM = 7
@@ -70,32 +70,50 @@ def _add_footer(parts, section, kind, side):
     insert_in_order(section, "footerReference", type=kind, r_id=identifier)
 
 
+def footer_tree(side):
+    """A new footer (its root element): python-docx's, its one paragraph
+    exactly one character high, holding the number at `side` ("left",
+    "right", "center"; None: no number)."""
+    with open(_FOOTER_TEMPLATE, "rb") as template:
+        footer = parse(template.read())
+    paragraph = footer.find(qn("w:p"))
+    # An empty footer is as tall as a numbered one: LibreOffice ends
+    # the text above the footer, so a shorter one would let the text
+    # block (and a record block at its foot) reach lower on its pages.
+    insert_in_order(paragraph.find(qn("w:pPr")), elements(w("spacing", before=0, after=0, line=LINE,
+                                                            lineRule="exact"))[0])
+    if side is not None:
+        _put_number(paragraph, side)
+    return footer
+
+
+def number_paragraph(side):
+    """A paragraph exactly one character high holding the number at
+    `side` of its line."""
+    paragraph = element(w("p", w("pPr", w("spacing", before=0, after=0, line=LINE, lineRule="exact"))))
+    _put_number(paragraph, side)
+    return paragraph
+
+
+def _put_number(paragraph, side):
+    """"— N —" at `side`, one character in from that side (unless centred)."""
+    properties = run_properties(PAGE_NUMBER_FONT, PAGE_NUMBER_SIZE)
+    for made_element in elements(
+            w("ind", left=INSET if side == "left" else None, right=INSET if side == "right" else None,
+              firstLine=0),
+            w("jc", val=side)):
+        insert_in_order(paragraph.find(qn("w:pPr")), made_element)
+    for made_element in elements(run("— ", properties), *_field("PAGE", "1", properties),
+                                 run(" —", properties)):
+        paragraph.append(made_element)
+
+
 def _footer(side):
     """The compressed footer with the number at `side` (None: an empty
     footer)."""
     made = _made.get(side)
     if made is None:
-        with open(_FOOTER_TEMPLATE, "rb") as template:
-            footer = parse(template.read())
-        paragraph = footer.find(qn("w:p"))
-        properties = run_properties(PAGE_NUMBER_FONT, PAGE_NUMBER_SIZE)
-        # An empty footer is as tall as a numbered one: LibreOffice ends
-        # the text above the footer, so a shorter one would let the text
-        # block (and a record block at its foot) reach lower on its pages.
-        insert_in_order(paragraph.find(qn("w:pPr")), elements(w("spacing", before=0, after=0, line=LINE,
-                                                                lineRule="exact"))[0])
-        if side is None:
-            made = _made[side] = Member(FOOTER, 0, data=serialize(footer)).compressed()
-            return made
-        for made_element in elements(
-                w("ind", left=INSET if side == "left" else None, right=INSET if side == "right" else None,
-                  firstLine=0),
-                w("jc", val=side)):
-            insert_in_order(paragraph.find(qn("w:pPr")), made_element)
-        for made_element in elements(run("— ", properties), *_field("PAGE", "1", properties),
-                                     run(" —", properties)):
-            paragraph.append(made_element)
-        made = _made[side] = Member(FOOTER, 0, data=serialize(footer)).compressed()
+        made = _made[side] = Member(FOOTER, 0, data=serialize(footer_tree(side))).compressed()
     return made
 
 
