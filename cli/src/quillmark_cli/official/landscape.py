@@ -21,7 +21,7 @@ from quillmark_cli.official.landscape_numbers import number_landscape_pages
 from quillmark_cli.official.page_numbers import PAGE_NUMBER_GAP_MM, PAGE_NUMBER_SIZE
 from quillmark_cli.official.page_setup import HEADER_DISTANCE_MM
 from quillmark_cli.official.paragraphs import layout_paragraph
-from quillmark_cli.official.wordml import child, element, insert_in_order, qn
+from quillmark_cli.official.wordml import child, element, insert_in_order, paragraph_properties, qn
 
 
 def landscape_width(geometry):
@@ -40,18 +40,10 @@ def put_on_landscape_page(parts, body, first, last, geometry, numbers):
     if previous is None or previous.tag != qn("w:p") or previous.find(".//" + qn("w:sectPr")) is not None:
         previous = element(layout_paragraph(geometry.line))
         first.addprevious(previous)
-    insert_in_order(_properties(previous), copy.deepcopy(section))
+    insert_in_order(paragraph_properties(previous), copy.deepcopy(section))
     turned = _turned(section)
     number_landscape_pages(parts, turned, numbers)
-    insert_in_order(_properties(last), turned)
-
-
-def _properties(paragraph):
-    found = paragraph.find(qn("w:pPr"))
-    if found is None:
-        found = paragraph.makeelement(qn("w:pPr"))
-        paragraph.insert(0, found)
-    return found
+    insert_in_order(paragraph_properties(last), turned)
 
 
 def _turned(section):

@@ -14,7 +14,7 @@ no longer the address.
 
 import re
 
-from quillmark_cli.official.wordml import child, qn, text_of
+from quillmark_cli.official.wordml import child, paragraph_properties, qn, text_of
 
 # A run of this many half-width characters (5 body characters) leaves at most
 # a fifth of a character (1 mm) between the characters of a spread line.
@@ -27,8 +27,4 @@ def align_long_runs(body, table):
     left; `table` (a StyleTable) says how paragraphs are justified."""
     for paragraph in body.iter(qn("w:p")):
         if _RUN.search(text_of(paragraph)) and table.justification(paragraph) == "both":
-            properties = paragraph.find(qn("w:pPr"))
-            if properties is None:
-                properties = paragraph.makeelement(qn("w:pPr"), {})
-                paragraph.insert(0, properties)
-            child(properties, "jc").set(qn("w:val"), "left")
+            child(paragraph_properties(paragraph), "jc").set(qn("w:val"), "left")
